@@ -1,0 +1,80 @@
+// Cls_Ini: DU21R's own reader and writer of INI text files (code page 932,
+// CR LF). It keeps comment and blank lines where they were when it saves, and
+// compares section and key names exactly. Settings files, the preferences file
+// and the reference data file are all handled through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace du21r {
+
+class Cls_Ini {
+public:
+    // File the document reads from and saves to (UTF-8 path).
+    const std::string& Path() const { return path_; }
+    void Path(const std::string& path) { path_ = path; }
+    int16_t Mode() const { return mode_; }
+    void Mode(int16_t mode) { mode_ = mode; }
+    int32_t SectCount() const { return static_cast<int32_t>(sections_.size()); }
+
+    int32_t KeyCount(int32_t SectionNo, const std::u16string& SectionName) const;
+    std::u16string GetSect(int32_t SectionNo) const;
+    std::u16string GetKey(const std::u16string& SectionName, int32_t KeyNo) const;
+    std::u16string GetValue(const std::u16string& SectionName, const std::u16string& KeyName,
+                            const std::u16string& Default) const;
+    bool SetValue(const std::u16string& SectionName, const std::u16string& KeyName, const std::u16string& Value);
+    bool Delete(const std::u16string& Section, const std::u16string& Key);
+    // False when the file cannot be opened, is empty, or is not code page 932
+    // text; the document is then left as it was.
+    bool Read();
+    // False when the file cannot be written completely.
+    bool Save();
+    void Release();
+
+    const std::u16string& Section() const { return section_; }
+    void Section(const std::u16string& name) { section_ = name; }
+
+    // Typed accessors on the current Section. The getters raise DuError when
+    // the stored text cannot be converted to the type.
+    bool SetInt(const std::u16string& KeyName, int16_t Value);
+    int16_t GetInt(const std::u16string& KeyName, int16_t Default) const;
+    bool SetString(const std::u16string& KeyName, const std::u16string& Value);
+    std::u16string GetString(const std::u16string& KeyName, const std::u16string& Default) const;
+    bool SetLong(const std::u16string& KeyName, int32_t Value);
+    int32_t GetLong(const std::u16string& KeyName, int32_t Default) const;
+    bool SetBool(const std::u16string& KeyName, bool Value);
+    bool GetBool(const std::u16string& KeyName, bool Default) const;
+    bool SetDouble(const std::u16string& KeyName, double Value);
+    double GetDouble(const std::u16string& KeyName, double Default) const;
+    bool SetSingle(const std::u16string& KeyName, float Value);
+    float GetSingle(const std::u16string& KeyName, float Default) const;
+
+    // The template lines as last read or rebuilt (for tests and diagnostics).
+    const std::vector<std::u16string>& Lines() const { return lines_; }
+
+private:
+    struct SectionRecord {
+        std::u16string header;              // "[" + name + "]"
+        std::vector<std::u16string> keys;   // complete key lines
+    };
+
+    static bool IsSectionLine(const std::u16string& line);
+    static bool IsKeyLine(const std::u16string& line);
+    static std::u16string SectionNameOf(const std::u16string& line);
+    static std::u16string KeyNameOf(const std::u16string& line);
+    static std::u16string ValueOf(const std::u16string& line);
+    static std::u16string MakeSectionLine(const std::u16string& name);
+    static std::u16string MakeKeyLine(const std::u16string& name, const std::u16string& value);
+    void RebuildLines();
+
+    std::string path_;
+    int16_t mode_ = 0;
+    std::vector<SectionRecord> sections_;
+    std::vector<std::u16string> lines_;
+    bool linesFilled_ = false;
+    std::u16string section_;
+};
+
+}  // namespace du21r

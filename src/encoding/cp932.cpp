@@ -1,0 +1,223 @@
+#include "encoding/cp932.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace du21r {
+namespace {
+
+struct Tables {
+    // Code → character; -1 for none. Index: the code (0..0xFFFF).
+    std::vector<int32_t> toChar = std::vector<int32_t>(0x10000, -1);
+    // Character → code; -1 for none.
+    std::vector<int32_t> toCode = std::vector<int32_t>(0x10000, -1);
+};
+
+// Converts one code page 932 byte sequence to a single UTF-16 unit with iconv.
+int32_t DecodeOne(iconv_t cd, const char* in, size_t len) {
+    char inBuf[2] = {in[0], len > 1 ? in[1] : '\0'};
+    char* inPtr = inBuf;
+    size_t inLeft = len;
+    char16_t outBuf[4];
+    char* outPtr = reinterpret_cast<char*>(outBuf);
+    size_t outLeft = sizeof outBuf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return -1;
+    if (inLeft != 0 || sizeof outBuf - outLeft != 2) return -1;
+    return outBuf[0];
+}
+
+int32_t EncodeOne(iconv_t cd, char16_t c) {
+    char16_t inBuf[1] = {c};
+    char* inPtr = reinterpret_cast<char*>(inBuf);
+    size_t inLeft = 2;
+    unsigned char outBuf[8];
+    char* outPtr = reinterpret_cast<char*>(outBuf);
+    size_t outLeft = sizeof outBuf;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return -1;
+    size_t n = sizeof outBuf - outLeft;
+    if (n == 1) return outBuf[0];
+    if (n == 2) return outBuf[0] * 256 + outBuf[1];
+    return -1;
+}
+
+std::unique_ptr<Tables> BuildTables() {
+    auto t = std::make_unique<Tables>();
+    iconv_t dec = iconv_open("UTF-16LE", "CP932");
+    iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
+        // Without the system converter only ASCII can be handled exactly.
+        for (int c = 0; c < 0x80; ++c) t->toChar[c] = t->toCode[c] = c;
+        return t;
+    }
+    for (int b = 0; b < 0x100; ++b) {
+        if (IsCp932LeadByte(static_cast<uint8_t>(b))) continue;
+        char in = static_cast<char>(b);
+        t->toChar[b] = DecodeOne(dec, &in, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsCp932LeadByte(static_cast<uint8_t>(lead))) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            t->toChar[lead * 256 + trail] = DecodeOne(dec, in, 2);
+        }
+    }
+    // The encoding direction decides among codes that share a character (the
+    // NEC and IBM extension rows), exactly as the converter writes files.
+    for (int c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        int32_t code = EncodeOne(enc, static_cast<char16_t>(c));
+        if (code >= 0 && code <= 0xFFFF && t->toChar[code] == c) t->toCode[c] = code;
+    }
+    iconv_close(dec);
+    iconv_close(enc);
+    return t;
+}
+
+const Tables& GetTables() {
+    static const std::unique_ptr<Tables> tables = BuildTables();
+    return *tables;
+}
+
+}  // namespace
+
+bool IsCp932LeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+int32_t Cp932Code(char16_t c) { return GetTables().toCode[c]; }
+
+int32_t Cp932Char(int32_t code) {
+    if (code < 0 || code > 0xFFFF) return -1;
+    return GetTables().toChar[code];
+}
+
+bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset) {
+    const Tables& t = GetTables();
+    out.clear();
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        uint8_t b = static_cast<uint8_t>(bytes[i]);
+        int32_t ch;
+        size_t len = 1;
+        if (IsCp932LeadByte(b)) {
+            if (i + 1 >= bytes.size()) {
+                ch = -1;
+            } else {
+                ch = t.toChar[b * 256 + static_cast<uint8_t>(bytes[i + 1])];
+                len = 2;
+            }
+        } else {
+            ch = t.toChar[b];
+        }
+        if (ch < 0) {
+            if (badOffset) *badOffset = i;
+            return false;
+        }
+        out.push_back(static_cast<char16_t>(ch));
+        i += len;
+    }
+    return true;
+}
+
+bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex) {
+    const Tables& t = GetTables();
+    out.clear();
+    out.reserve(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        int32_t code = t.toCode[text[i]];
+        if (code < 0) {
+            if (badIndex) *badIndex = i;
+            return false;
+        }
+        if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
+        out.push_back(static_cast<char>(code & 0xFF));
+    }
+    return true;
+}
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string FromUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        uint8_t b = static_cast<uint8_t>(text[i]);
+        uint32_t cp;
+        size_t len;
+        if (b < 0x80) {
+            cp = b;
+            len = 1;
+        } else if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            len = 4;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            uint8_t c = static_cast<uint8_t>(text[i + k]);
+            if ((c & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (c & 0x3F);
+        }
+        static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace du21r

@@ -1,0 +1,39 @@
+// Code page 932 text: the byte form of every file DU21R reads or writes, and
+// the codes by which device texts are classified. Conversion goes through
+// exact tables built once from the system's CP932 converter, so a character
+// that code page 932 cannot represent never gets a code and never turns into
+// another character in a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace du21r {
+
+// The code page 932 code of one character: 0x00-0xFF for a single-byte
+// character, lead * 256 + trail for a double-byte one, -1 when code page 932
+// cannot represent it (surrogate halves included).
+int32_t Cp932Code(char16_t c);
+
+// The character of a code page 932 code, or -1 when the code stands for none.
+int32_t Cp932Char(int32_t code);
+
+// True for the bytes that open a double-byte character (0x81-0x9F, 0xE0-0xFC).
+bool IsCp932LeadByte(uint8_t byte);
+
+// Bytes to text. Returns false at the first byte sequence that is not code page
+// 932 and reports its offset in *badOffset; `out` then holds the text before it.
+bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset = nullptr);
+
+// Text to bytes. Returns false at the first character code page 932 cannot
+// represent and reports its index in *badIndex; `out` then holds the bytes before it.
+bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex = nullptr);
+
+// UTF-8 for the console and for file names. Invalid UTF-8 becomes U+FFFD; a
+// lone surrogate becomes U+FFFD in UTF-8.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+}  // namespace du21r

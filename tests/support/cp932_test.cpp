@@ -1,0 +1,67 @@
+#include "encoding/cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace du21r {
+namespace {
+
+TEST(Cp932, CodesOfRepresentativeCharacters) {
+    struct Case {
+        char16_t c;
+        int32_t code;
+    } cases[] = {
+        {u'A', 0x41},     {u'\\', 0x5C},   {u'~', 0x7E},     {u'ｱ', 0xB1},     {u'｡', 0xA1},
+        {u'ﾟ', 0xDF},     {u'　', 0x8140}, {u'亜', 0x889F},  {u'ア', 0x8341},  {u'あ', 0x82A0},
+        {u'①', 0x8740},  {u'∵', 0x81E6},  {u'纊', 0xFA5C},  {u'￢', 0x81CA},  {u'熙', 0xEAA4},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Cp932Code(c.c), c.code) << std::hex << int(c.c);
+}
+
+TEST(Cp932, UnrepresentableCharactersHaveNoCode) {
+    for (char16_t c : {char16_t(0xA5), char16_t(0x20AC), char16_t(0xD83D), char16_t(0xDE00), char16_t(0xE9), char16_t(0xFFFD)})
+        EXPECT_EQ(Cp932Code(c), -1) << std::hex << int(c);
+}
+
+TEST(Cp932, EveryCodeRoundTripsThroughItsCharacter) {
+    int doubles = 0;
+    for (int32_t code = 0; code <= 0xFFFF; ++code) {
+        int32_t ch = Cp932Char(code);
+        if (ch < 0) continue;
+        int32_t back = Cp932Code(static_cast<char16_t>(ch));
+        ASSERT_GE(back, 0) << std::hex << code;
+        // Duplicate codes (NEC/IBM rows) map to one canonical code of the same character.
+        EXPECT_EQ(Cp932Char(back), ch);
+        if (code > 0xFF) {
+            ++doubles;
+            EXPECT_TRUE(IsCp932LeadByte(static_cast<uint8_t>(code >> 8)));
+        }
+    }
+    EXPECT_GT(doubles, 7000);
+}
+
+TEST(Cp932, DecodeAndEncodeFiles) {
+    std::string bytes = "\x90\xDD\x92\xE8\r\n\xB1";  // 設定 CR LF ｱ
+    std::u16string text;
+    ASSERT_TRUE(DecodeCp932(bytes, text));
+    EXPECT_EQ(text, u"設定\r\nｱ");
+    std::string back;
+    ASSERT_TRUE(EncodeCp932(text, back));
+    EXPECT_EQ(back, bytes);
+
+    size_t bad = 99;
+    EXPECT_FALSE(DecodeCp932(std::string("ab\x81", 3), text, &bad));  // lead byte at the end
+    EXPECT_EQ(bad, 2u);
+    EXPECT_FALSE(EncodeCp932(u"a€b", back, &bad));
+    EXPECT_EQ(bad, 1u);
+    EXPECT_EQ(back, "a");
+}
+
+TEST(Cp932, Utf8Conversion) {
+    EXPECT_EQ(FromUtf8("設定ｱ😀"), u"設定ｱ😀");
+    EXPECT_EQ(ToUtf8(u"設定ｱ😀"), "設定ｱ😀");
+    EXPECT_EQ(FromUtf8("\xFF" "a"), u"\uFFFDa");
+    EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace du21r
