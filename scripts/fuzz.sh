@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [seconds-per-target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+
+cmake -S . -B build-fuzz -G Ninja -DDU21R_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz
+
+status=0
+for f in build-fuzz/fuzz/*_fuzz; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  corpus=build-fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=fuzz/seeds/$name
+  echo "-- $name (${seconds}s)"
+  if ! (cd build-fuzz && "../$f" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+          -print_final_stats=0 "../$corpus" $( [ -d "$seeds" ] && echo "../$seeds" ) >"corpus/$name.log" 2>&1); then
+    echo "!! $name found a failure:"; tail -n 60 "build-fuzz/corpus/$name.log"; status=1
+  fi
+done
+exit $status
