@@ -1,0 +1,242 @@
+#include "encoding/reference_data.h"
+
+#include <exception>
+
+#include "core/cls_ini.h"
+#include "core/device_settings.h"
+
+namespace du21r {
+
+CStringList FreeMsgCodeList;
+CStringList FreeMsgCharList;
+CStringList ExtMsgCodeList;
+CStringList ExtMsgCharList;
+CStringList CenterHelpList;
+CStringList TelNumInfoList;
+CStringList CompanyInfoList;
+CStringList NgNumberList;
+CStringList MojiLimitHelpList;
+
+namespace {
+
+struct KeyValue {
+    std::u16string key;
+    std::u16string value;
+};
+
+// A fresh document of the whole file. A missing or unreadable file leaves it
+// empty, so every section reads as absent.
+Cls_Ini OpenReference(const std::string& path) {
+    Cls_Ini ini;
+    ini.Path(path);
+    ini.Read();
+    return ini;
+}
+
+// The keys of a section in file order with their values (empty when missing).
+std::vector<KeyValue> WalkSection(const Cls_Ini& ini, const std::u16string& section) {
+    std::vector<KeyValue> entries;
+    const int32_t count = ini.KeyCount(-1, section);
+    entries.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (int32_t i = 0; i < count; ++i) {
+        std::u16string key = ini.GetKey(section, i);
+        std::u16string value = ini.GetValue(section, key, u"");
+        entries.push_back({std::move(key), std::move(value)});
+    }
+    return entries;
+}
+
+CStringList NewList() {
+    CStringList list;
+    list.CaseSensitive(true);
+    return list;
+}
+
+std::u16string TrimBlanks(std::u16string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && s[b] == u' ') ++b;
+    while (e > b && s[e - 1] == u' ') --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+// The decoder reads exactly two digits after a mode switch and the encoder
+// writes the key as the code, so only two-digit keys can be dialled; any
+// other key would put characters into a dial string that the device cannot
+// key in.
+bool IsDialCode(const std::u16string& key) {
+    return key.size() == 2 && key[0] >= u'0' && key[0] <= u'9' && key[1] >= u'0' && key[1] <= u'9';
+}
+
+void LoadCodeSection(const Cls_Ini& ini, const std::u16string& section, CStringList& codeList,
+                     CStringList& charList) {
+    CStringList codes = NewList();
+    CStringList chars = NewList();
+    for (const KeyValue& kv : WalkSection(ini, section)) {
+        if (!IsDialCode(kv.key)) continue;
+        std::u16string_view v = kv.value;
+        if (!v.empty() && v.front() == u'"') v.remove_prefix(1);
+        if (!v.empty() && v.back() == u'"') v.remove_suffix(1);
+        std::u16string display = TrimBlanks(v.substr(0, 2));
+        if (display.empty()) display.push_back(u' ');
+        for (size_t i = 2; i < v.size(); ++i) codes.AddObject(std::u16string(1, v[i]), kv.key);
+        chars.AddObject(kv.key, display);
+    }
+    codes.Sorted(true);
+    chars.Sorted(true);
+    codeList = std::move(codes);
+    charList = std::move(chars);
+}
+
+CStringList CenterList(const Cls_Ini& ini, const std::u16string& section) {
+    CStringList list = NewList();
+    list.AddObject(kUserCenterName, std::u16string());
+    if (!section.empty())
+        for (const KeyValue& kv : WalkSection(ini, section)) list.AddObject(kv.key, kv.value);
+    return list;
+}
+
+CStringList KeyValueList(const Cls_Ini& ini, const std::u16string& section) {
+    CStringList list = NewList();
+    for (const KeyValue& kv : WalkSection(ini, section)) list.AddObject(kv.key, kv.value);
+    list.Sorted(true);
+    return list;
+}
+
+std::u16string Numbered(const char16_t* word, int32_t n) {
+    std::u16string key = word;
+    for (char c : std::to_string(n)) key.push_back(static_cast<char16_t>(c));
+    return key;
+}
+
+// Typed reads of the current section; a value the INI document cannot convert
+// counts as missing.
+int16_t IntOr(const Cls_Ini& ini, const std::u16string& key, int16_t fallback) {
+    try {
+        return ini.GetInt(key, fallback);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+bool BoolOr(const Cls_Ini& ini, const std::u16string& key, bool fallback) {
+    try {
+        return ini.GetBool(key, fallback);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+MojiLimitItem ReadItem(Cls_Ini& ini, int32_t n) {
+    ini.Section(kMojiLimitSection);
+    MojiLimitItem item;
+    item.Name = ini.GetString(Numbered(u"ITEM", n), u"");
+    item.Help = ini.GetString(Numbered(u"HELP", n), u"");
+    item.MaxFullWidth = IntOr(ini, Numbered(u"全角", n), 0);
+    item.MaxHalfWidth = IntOr(ini, Numbered(u"半角", n), 0);
+    item.AllowFree = BoolOr(ini, Numbered(u"フリ", n), true);
+    item.AllowExt = BoolOr(ini, Numbered(u"拡張", n), false);
+    item.AllowKuten = BoolOr(ini, Numbered(u"区点", n), false);
+    return item;
+}
+
+}  // namespace
+
+void LoadCodeTables(const std::string& path) {
+    const Cls_Ini ini = OpenReference(path);
+    LoadCodeSection(ini, kFreeMsgSection, FreeMsgCodeList, FreeMsgCharList);
+    LoadCodeSection(ini, kExtMsgSection, ExtMsgCodeList, ExtMsgCharList);
+}
+
+void LoadCodeTables() { LoadCodeTables(ReferenceDataFilePath()); }
+
+void LoadCenterLists(const std::string& path, int16_t type) {
+    const Cls_Ini ini = OpenReference(path);
+    const std::u16string typeSection = type == kTypeA ? kCenterSectionA : type == kTypeD ? kCenterSectionD : u"";
+    CStringList centers = CenterList(ini, typeSection);
+    CStringList centersV2 = CenterList(ini, kCenterSectionV2);
+    CStringList help = NewList();
+    for (int32_t i = 0; i < centers.Count(); ++i)
+        help.AddObject(centers.Strings(i), ini.GetValue(kCenterHelpSection, centers.Strings(i), u""));
+    CenterCmdList = std::move(centers);
+    CenterCmdListV2 = std::move(centersV2);
+    CenterHelpList = std::move(help);
+}
+
+void LoadCenterLists() { LoadCenterLists(ReferenceDataFilePath(), CurrentType); }
+
+void LoadNumberLists(const std::string& path) {
+    const Cls_Ini ini = OpenReference(path);
+    TelNumInfoList = KeyValueList(ini, kTelNumInfoSection);
+    CompanyInfoList = KeyValueList(ini, kCompanyInfoSection);
+}
+
+void LoadNumberLists() { LoadNumberLists(ReferenceDataFilePath()); }
+
+void LoadNgNumbers(const std::string& path) {
+    const Cls_Ini ini = OpenReference(path);
+    CStringList list = NewList();
+    for (const KeyValue& kv : WalkSection(ini, kNgNumberSection)) list.Add(kv.value);
+    list.Sorted(true);
+    NgNumberList = std::move(list);
+}
+
+void LoadNgNumbers() { LoadNgNumbers(ReferenceDataFilePath()); }
+
+MojiLimitItem ReadMojiLimitItem(const std::string& path, int32_t index) {
+    Cls_Ini ini = OpenReference(path);
+    return ReadItem(ini, index);
+}
+
+MojiLimitItem ReadMojiLimitItem(int32_t index) { return ReadMojiLimitItem(ReferenceDataFilePath(), index); }
+
+std::vector<MojiLimitItem> ReadMojiLimitItems(const std::string& path) {
+    Cls_Ini ini = OpenReference(path);
+    std::vector<MojiLimitItem> items;
+    for (int32_t n = 0;; ++n) {
+        MojiLimitItem item = ReadItem(ini, n);
+        if (item.Name.empty()) break;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<MojiLimitItem> ReadMojiLimitItems() { return ReadMojiLimitItems(ReferenceDataFilePath()); }
+
+std::vector<std::u16string> LoadMojiLimitNames(const std::string& path) {
+    CStringList help;
+    std::vector<std::u16string> names;
+    for (const MojiLimitItem& item : ReadMojiLimitItems(path)) {
+        names.push_back(item.Name);
+        help.Add(item.Help);
+    }
+    MojiLimitHelpList = std::move(help);
+    return names;
+}
+
+std::vector<std::u16string> LoadMojiLimitNames() { return LoadMojiLimitNames(ReferenceDataFilePath()); }
+
+std::vector<std::u16string> LoadMojiLimits(const std::string& path) {
+    std::vector<std::u16string> names = LoadMojiLimitNames(path);
+    // With no item there is no entry to select, and applying the defaults of a
+    // missing item would set both limits to 0.
+    if (!names.empty()) ApplyMojiLimit(path, 0);
+    return names;
+}
+
+std::vector<std::u16string> LoadMojiLimits() { return LoadMojiLimits(ReferenceDataFilePath()); }
+
+void ApplyMojiLimit(const std::string& path, int32_t index) {
+    // -1 is a choice with nothing selected; there is no item to take.
+    if (index < 0) return;
+    const MojiLimitItem item = ReadMojiLimitItem(path, index);
+    Settings.MojiLimitNo = static_cast<int16_t>(index);
+    Settings.MaxFullWidth = item.MaxFullWidth;
+    Settings.MaxHalfWidth = item.MaxHalfWidth;
+    Settings.AllowFree = item.AllowFree;
+    Settings.AllowExt = item.AllowExt;
+    Settings.AllowKuten = item.AllowKuten;
+}
+
+void ApplyMojiLimit(int32_t index) { ApplyMojiLimit(ReferenceDataFilePath(), index); }
+
+}  // namespace du21r
