@@ -10,6 +10,17 @@
 
 namespace du21r {
 
+// How the last Read went. Callers that rewrite a file use it to tell a file
+// that is simply not there yet from one they could not understand.
+enum class IniReadStatus {
+    NotRead,     // no Read yet
+    Ok,
+    Missing,     // no file of that name
+    Unreadable,  // not a regular file, cannot be opened or read, or too large
+    Empty,       // length 0
+    NotText,     // not code page 932 text
+};
+
 class Cls_Ini {
 public:
     // File the document reads from and saves to (UTF-8 path).
@@ -29,7 +40,11 @@ public:
     // False when the file cannot be opened, is empty, or is not code page 932
     // text; the document is then left as it was.
     bool Read();
-    // False when the file cannot be written completely.
+    IniReadStatus ReadStatus() const { return readStatus_; }
+    // False when the file cannot be written completely, or when a line holds a
+    // character code page 932 cannot represent or a CR (which would split it on
+    // the next read). The file is replaced atomically, so on failure the old one
+    // is still there, unchanged.
     bool Save();
     void Release();
 
@@ -74,6 +89,7 @@ private:
     std::vector<SectionRecord> sections_;
     std::vector<std::u16string> lines_;
     bool linesFilled_ = false;
+    IniReadStatus readStatus_ = IniReadStatus::NotRead;
     std::u16string section_;
 };
 

@@ -1,0 +1,62 @@
+// Settings files: one complete DeviceSettings record as an INI document with the
+// single section "設定". ReadSettingsFile loads a file into Settings and turns
+// away files that are not settings files of the Sentovarin 21V family;
+// WriteSettingsFile stores Settings, asks before it replaces a file and keeps a
+// copy of the replaced file as "backup.ini" in the program folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/device_settings.h"
+
+namespace du21r {
+
+inline constexpr char16_t kSettingsSection[] = u"設定";
+inline constexpr char kBackupFileName[] = "backup.ini";
+
+// Why a read failed, for callers that explain it themselves (the command-line
+// companion). The application only looks at the flag ReadSettingsFile returns.
+enum class SettingsReadFailure {
+    None,
+    NotFound,      // no file of that name (or a folder); nothing shown
+    NoTypeChosen,  // refused: no device type chosen yet; message shown
+    NotSettings,   // refused: not a Sentovarin 21V settings file; message shown
+    Unreadable,    // cannot be read, or a value cannot be converted; logged, nothing shown
+};
+
+struct SettingsReadResult {
+    SettingsReadFailure failure = SettingsReadFailure::None;
+    std::u16string detail;  // for Unreadable: what went wrong, key included where known
+};
+
+// Loads the settings file at `path` (UTF-8) into Settings. On failure Settings is
+// unchanged. A file of the other device type is accepted; the caller switches
+// CurrentType to its ModelCode.
+bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = nullptr);
+
+// Stores Settings in `path`. When the file exists it is replaced only after the
+// user agreed (or at once when `overwriteSilently`), and its old contents go to
+// "backup.ini" first. When the user declines, `path` becomes "" and the result is
+// false. The new file is written beside the old one and renamed into place, so a
+// failed save leaves the previous file as it was and returns false.
+bool WriteSettingsFile(std::string& path, bool overwriteSilently);
+
+// One key of a settings file bound to its field of a record: the key text, the
+// field, and the value the reader uses when the key is missing.
+struct SettingsKeyBinding {
+    std::u16string key;
+    std::variant<int16_t*, int32_t*, bool*, std::u16string*> field;
+    std::variant<int16_t, int32_t, bool, std::u16string> missing;
+};
+
+// The 81 keys in the order a settings file holds them, bound to `record`.
+std::vector<SettingsKeyBinding> SettingsFileKeys(DeviceSettings& record);
+
+// The key lines of `record` as a settings file holds them: key and value text,
+// in file order.
+std::vector<std::pair<std::u16string, std::u16string>> SettingsFileEntries(const DeviceSettings& record);
+
+}  // namespace du21r

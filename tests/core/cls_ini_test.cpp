@@ -1,0 +1,374 @@
+#include "core/cls_ini.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "common/temp_dir.h"
+#include "support/du_error.h"
+
+namespace du21r {
+namespace {
+
+using test::Sjis;
+using test::TempDir;
+
+std::string Fixture(const std::string& name) {
+    return TempDir::ReadBytes(std::string(DU21R_TEST_DATA_DIR) + "/core/" + name);
+}
+
+// A document read from `bytes` written to a scratch file.
+struct Doc {
+    TempDir dir;
+    std::string path = dir.File("doc.ini");
+    Cls_Ini ini;
+    explicit Doc(const std::string& bytes) {
+        TempDir::WriteBytes(path, bytes);
+        ini.Path(path);
+    }
+    std::string Saved() { return TempDir::ReadBytes(path); }
+};
+
+void ExpectError(const std::function<void()>& op, int32_t number, const std::string& source) {
+    try {
+        op();
+        ADD_FAILURE() << "no error raised, expected " << source;
+    } catch (const DuError& e) {
+        EXPECT_EQ(e.Number(), number);
+        EXPECT_EQ(e.Source(), source);
+    }
+}
+
+size_t FilesIn(const std::string& folder) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
+}
+
+TEST(ClsIni, SixLineExampleReadsAndSavesUnchanged) {
+    const std::string bytes = "[A]\r\nk=1\r\n;note\r\n\r\n[B]\r\nx=a=b\r\n";
+    Doc d(bytes);
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.ReadStatus(), IniReadStatus::Ok);
+    EXPECT_EQ(d.ini.SectCount(), 2);
+    EXPECT_EQ(d.ini.GetSect(0), u"A");
+    EXPECT_EQ(d.ini.GetSect(1), u"B");
+    EXPECT_EQ(d.ini.GetValue(u"B", u"x", u"-"), u"a=b");
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"-"), u"1");
+    ASSERT_TRUE(d.ini.Save());
+    EXPECT_EQ(d.Saved(), bytes);
+}
+
+TEST(ClsIni, CommentedFileKeepsItsLayoutWhenSavedBack) {
+    Doc d(Fixture("ini_with_comments.ini"));
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.SectCount(), 3);
+    // A leading blank makes " ;メモ" a key, not a comment; a key line before the
+    // first section belongs to no section.
+    EXPECT_EQ(d.ini.GetValue(u"設定", u" ;メモ", u"-"), u"字下げした行はキー");
+    EXPECT_EQ(d.ini.GetValue(u"設定", u"通報種別1", u"-"), u"0");
+    EXPECT_EQ(d.ini.KeyCount(-1, u""), 5);
+    EXPECT_EQ(d.ini.Lines().size(), 15u);  // the lone CR ended a line too
+
+    EXPECT_TRUE(d.ini.SetValue(u"設定", u"通報種別1", u"1"));
+    EXPECT_TRUE(d.ini.SetValue(u"設定", u"パスワード", u"1234"));
+    EXPECT_TRUE(d.ini.SetValue(u"履歴", u"FILE1", u"D:\\x.INI"));
+    EXPECT_TRUE(d.ini.SetValue(u"新規", u"キー", u"値=値"));
+    ASSERT_TRUE(d.ini.Save());
+    EXPECT_EQ(d.Saved(), Fixture("ini_with_comments_saved.ini"));
+}
+
+TEST(ClsIni, NamesAreExactAndBlanksBelongToThem) {
+    Doc d("[S]\r\nk = 1\r\nK=2\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.GetValue(u"S", u"k", u"def"), u"def");
+    EXPECT_EQ(d.ini.GetValue(u"S", u"k ", u"def"), u" 1");
+    EXPECT_EQ(d.ini.GetValue(u"S", u"K", u"def"), u"2");
+    EXPECT_EQ(d.ini.GetValue(u"s", u"K", u"def"), u"def");
+    EXPECT_EQ(d.ini.GetKey(u"S", 0), u"k ");
+    EXPECT_EQ(d.ini.GetKey(u"S", 2), u"");
+}
+
+TEST(ClsIni, CommentAfterLastSectionHeaderIsLostOnSave) {
+    Doc d(";top\r\n[A]\r\n;inside\r\nk=1\r\n;after\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    ASSERT_TRUE(d.ini.Save());
+    EXPECT_EQ(d.Saved(), ";top\r\n[A]\r\nk=1\r\n");
+}
+
+TEST(ClsIni, NewDocumentWritesOnlyItsSections) {
+    TempDir dir;
+    Cls_Ini ini;
+    ini.Path(dir.File("new.ini"));
+    EXPECT_FALSE(ini.Read());
+    EXPECT_EQ(ini.ReadStatus(), IniReadStatus::Missing);
+    EXPECT_TRUE(ini.SetValue(u"設定", u"k", u"v"));
+    EXPECT_TRUE(ini.SetValue(u"二", u"a", u"b"));
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(TempDir::ReadBytes(ini.Path()), Sjis("[設定]\r\nk=v\r\n\r\n[二]\r\na=b\r\n"));
+}
+
+TEST(ClsIni, EmptyDocumentSavesOneEmptyLine) {
+    TempDir dir;
+    Cls_Ini ini;
+    ini.Path(dir.File("empty.ini"));
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(TempDir::ReadBytes(ini.Path()), "\r\n");
+}
+
+TEST(ClsIni, KeylessSectionIsPassedOverBySetValue) {
+    Doc d("[A]\r\n[B]\r\nx=1\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.KeyCount(-1, u"A"), 0);
+    ASSERT_TRUE(d.ini.SetValue(u"A", u"k", u"v"));
+    EXPECT_EQ(d.ini.SectCount(), 3);
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"-"), u"v");  // found in the second "A"
+    ASSERT_TRUE(d.ini.Save());
+    // A section after another gets an empty line before it when saved.
+    EXPECT_EQ(d.Saved(), "[A]\r\n\r\n[B]\r\nx=1\r\n\r\n[A]\r\nk=v\r\n");
+}
+
+TEST(ClsIni, DuplicatedSectionsAndKeysAnswerWithTheFirst) {
+    Doc d("[A]\r\nk=1\r\nk=2\r\n[A]\r\nk=3\r\nj=4\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"-"), u"1");
+    EXPECT_EQ(d.ini.GetValue(u"A", u"j", u"-"), u"4");  // later sections of the name are searched too
+    EXPECT_EQ(d.ini.KeyCount(-1, u"A"), 2);             // the first section's count
+    EXPECT_EQ(d.ini.KeyCount(1, u""), 2);
+    EXPECT_EQ(d.ini.KeyCount(2, u""), 0);
+    EXPECT_EQ(d.ini.KeyCount(-1, u""), 4);
+    EXPECT_EQ(d.ini.GetKey(u"A", 1), u"k");
+    EXPECT_EQ(d.ini.GetKey(u"A", 2), u"");  // later sections are not consulted
+    EXPECT_EQ(d.ini.GetSect(2), u"");
+    EXPECT_EQ(d.ini.GetSect(-1), u"");
+}
+
+TEST(ClsIni, DeleteKeysAndSections) {
+    Doc d("[A]\r\nk=1\r\nk=2\r\n[A]\r\nk=3\r\n[B]\r\nk=4\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_TRUE(d.ini.Delete(u"A", u"k"));  // every matching line of every section "A"
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"-"), u"-");
+    EXPECT_EQ(d.ini.GetValue(u"B", u"k", u"-"), u"4");
+    EXPECT_FALSE(d.ini.Delete(u"A", u"k"));
+    EXPECT_TRUE(d.ini.Delete(u"A", u""));
+    EXPECT_EQ(d.ini.SectCount(), 1);
+    EXPECT_FALSE(d.ini.Delete(u"B", u""));  // the last section stays
+    EXPECT_EQ(d.ini.SectCount(), 1);
+    ASSERT_TRUE(d.ini.Save());
+    EXPECT_EQ(d.Saved(), "[B]\r\nk=4\r\n");
+
+    Cls_Ini empty;
+    EXPECT_FALSE(empty.Delete(u"A", u"k"));
+}
+
+TEST(ClsIni, DeleteStopsAtTheFirstKeylessSectionOfTheName) {
+    Doc d("[A]\r\nk=1\r\n[A]\r\n[A]\r\nk=3\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_TRUE(d.ini.Delete(u"A", u"k"));
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"-"), u"3");
+}
+
+TEST(ClsIni, ModeSavesEveryChangeAtOnce) {
+    Doc d("[A]\r\nk=1\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    d.ini.Mode(1);
+    EXPECT_TRUE(d.ini.SetValue(u"A", u"k", u"2"));
+    EXPECT_EQ(d.Saved(), "[A]\r\nk=2\r\n");
+    EXPECT_TRUE(d.ini.Delete(u"A", u"k"));
+    EXPECT_EQ(d.Saved(), "[A]\r\n");
+
+    Cls_Ini noPath;
+    EXPECT_FALSE(noPath.SetValue(u"A", u"k", u"v"));
+    EXPECT_EQ(noPath.SectCount(), 0);
+}
+
+TEST(ClsIni, ReadRefusesFilesItCannotTakeAndLeavesTheDocumentAsItWas) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        IniReadStatus status;
+    } cases[] = {
+        {"empty", "", IniReadStatus::Empty},
+        {"utf8", "[SV21設定]\r\nCOMポート=5\r\n", IniReadStatus::NotText},  // this source file is UTF-8
+        {"truncated", "[A]\r\nk=\x82", IniReadStatus::NotText},
+        {"binary", std::string("\x00\xFF\xFE\x80\x81\x00", 6), IniReadStatus::NotText},
+    };
+    for (const auto& c : cases) {
+        TempDir::WriteBytes(dir.File(c.name), c.bytes);
+        Cls_Ini ini;
+        ini.Path(dir.File("base.ini"));
+        ASSERT_TRUE(ini.SetValue(u"S", u"k", u"v"));
+        ini.Path(dir.File(c.name));
+        EXPECT_FALSE(ini.Read()) << c.name;
+        EXPECT_EQ(ini.ReadStatus(), c.status) << c.name;
+        EXPECT_EQ(ini.SectCount(), 1) << c.name;
+        EXPECT_EQ(ini.GetValue(u"S", u"k", u"-"), u"v") << c.name;
+    }
+    Cls_Ini folder;
+    folder.Path(dir.Path());
+    EXPECT_FALSE(folder.Read());
+    EXPECT_EQ(folder.ReadStatus(), IniReadStatus::Unreadable);
+}
+
+TEST(ClsIni, LinesEndAtCrLfOrLoneCrOnly) {
+    Doc d("[A]\rk=1\r\r\nj=a\nb\r\n\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.Lines(), (std::vector<std::u16string>{u"[A]", u"k=1", u"", u"j=a\nb", u""}));
+    EXPECT_EQ(d.ini.GetValue(u"A", u"j", u"-"), u"a\nb");
+}
+
+TEST(ClsIni, VeryLongLinesAreKept) {
+    std::string value(200000, 'x');
+    Doc d("[A]\r\nk=" + value + "\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"").size(), value.size());
+}
+
+TEST(ClsIni, TypedSettersWriteTheirTextForms) {
+    TempDir dir;
+    Cls_Ini ini;
+    ini.Path(dir.File("typed.ini"));
+    ini.Section(u"T");
+    EXPECT_TRUE(ini.SetInt(u"i", -32768));
+    EXPECT_TRUE(ini.SetLong(u"l", 2147483647));
+    EXPECT_TRUE(ini.SetBool(u"t", true));
+    EXPECT_TRUE(ini.SetBool(u"f", false));
+    EXPECT_TRUE(ini.SetDouble(u"d", 0.1));
+    EXPECT_TRUE(ini.SetSingle(u"s", 0.1f));
+    EXPECT_TRUE(ini.SetString(u"str", u" 文字 "));
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(
+        TempDir::ReadBytes(ini.Path()),
+        Sjis("[T]\r\ni=-32768\r\nl=2147483647\r\nt=True\r\nf=False\r\nd=0.1\r\ns=0.1\r\nstr= 文字 \r\n"));
+    EXPECT_EQ(ini.GetSingle(u"s", 0), 0.1f);
+    EXPECT_EQ(ini.GetDouble(u"d", 0), 0.1);
+    EXPECT_EQ(ini.GetString(u"str", u""), u" 文字 ");
+    EXPECT_EQ(ini.GetDouble(u"missing", 2.5), 2.5);
+}
+
+TEST(ClsIni, TypedGettersConvertOrFail) {
+    struct Case {
+        std::string stored;
+        std::optional<int32_t> asInt, asLong;  // nullopt: the getter fails
+        int32_t intError, longError;
+    } cases[] = {
+        {"123", 123, 123, 0, 0},
+        {" -5\t", -5, -5, 0, 0},
+        {"+7", 7, 7, 0, 0},
+        {"32767", 32767, 32767, 0, 0},
+        {"-32768", -32768, -32768, 0, 0},
+        {"32768", std::nullopt, 32768, 6, 0},
+        {"-40000", std::nullopt, -40000, 6, 0},
+        {"2147483648", std::nullopt, std::nullopt, 6, 6},
+        {"99999999999999999999999", std::nullopt, std::nullopt, 6, 6},
+        {"", std::nullopt, std::nullopt, 13, 13},
+        {"abc", std::nullopt, std::nullopt, 13, 13},
+        {"1.5", std::nullopt, std::nullopt, 13, 13},
+        {"12x", std::nullopt, std::nullopt, 13, 13},
+        {"99999999999999999999x", std::nullopt, std::nullopt, 13, 13},
+        {"-", std::nullopt, std::nullopt, 13, 13},
+        {"１２", std::nullopt, std::nullopt, 13, 13},  // full-width digits are no number
+    };
+    for (const auto& c : cases) {
+        Doc d(Sjis("[T]\r\nv=" + c.stored + "\r\n"));
+        ASSERT_TRUE(d.ini.Read());
+        d.ini.Section(u"T");
+        if (c.asInt)
+            EXPECT_EQ(d.ini.GetInt(u"v", 0), *c.asInt) << c.stored;
+        else
+            ExpectError([&] { d.ini.GetInt(u"v", 0); }, c.intError, "Cls_Ini.GetInt");
+        if (c.asLong)
+            EXPECT_EQ(d.ini.GetLong(u"v", 0), *c.asLong) << c.stored;
+        else
+            ExpectError([&] { d.ini.GetLong(u"v", 0); }, c.longError, "Cls_Ini.GetLong");
+    }
+}
+
+TEST(ClsIni, FlagsReadWordsInAnyCaseAndNumbers) {
+    struct Case {
+        std::string stored;
+        std::optional<bool> value;
+    } cases[] = {
+        {"True", true}, {"false", false}, {" TRUE ", true},      {"0", false},       {"-1", true},
+        {"5", true},    {"0.0", false},   {"yes", std::nullopt}, {"", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Doc d("[T]\r\nv=" + c.stored + "\r\n");
+        ASSERT_TRUE(d.ini.Read());
+        d.ini.Section(u"T");
+        if (c.value)
+            EXPECT_EQ(d.ini.GetBool(u"v", !*c.value), *c.value) << c.stored;
+        else
+            ExpectError([&] { d.ini.GetBool(u"v", false); }, 13, "Cls_Ini.GetBool");
+        EXPECT_TRUE(d.ini.GetBool(u"missing", true));
+        EXPECT_FALSE(d.ini.GetBool(u"missing", false));
+    }
+    Doc d("[T]\r\nbig=1e300\r\nhuge=1e999\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    d.ini.Section(u"T");
+    ExpectError([&] { d.ini.GetSingle(u"big", 0); }, 6, "Cls_Ini.GetSingle");
+    ExpectError([&] { d.ini.GetDouble(u"huge", 0); }, 6, "Cls_Ini.GetDouble");
+    EXPECT_EQ(d.ini.GetDouble(u"big", 0), 1e300);
+}
+
+TEST(ClsIni, SaveRefusesTextThatCannotBeWrittenFaithfully) {
+    for (const std::u16string& value :
+         {std::u16string(u"€"), std::u16string(u"a\rb"), std::u16string(u"😀")}) {
+        Doc d("[A]\r\nk=old\r\n");
+        ASSERT_TRUE(d.ini.Read());
+        ASSERT_TRUE(d.ini.SetValue(u"A", u"k", value));
+        EXPECT_FALSE(d.ini.Save());
+        EXPECT_EQ(d.Saved(), "[A]\r\nk=old\r\n");
+        EXPECT_EQ(FilesIn(d.dir.Path()), 1u);
+    }
+}
+
+TEST(ClsIni, SaveThatFailsPartWayReturnsFalseAndKeepsTheOldFile) {
+    Doc d("[A]\r\nk=old\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    ASSERT_TRUE(d.ini.SetValue(u"A", u"k", std::u16string(10000, u'x')));
+    // Files may not grow beyond 4 KiB for a moment: the write stops part-way.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = d.ini.Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(d.Saved(), "[A]\r\nk=old\r\n");
+    EXPECT_EQ(FilesIn(d.dir.Path()), 1u);  // no temporary file left behind
+}
+
+TEST(ClsIni, SaveIntoMissingFolderFails) {
+    TempDir dir;
+    Cls_Ini ini;
+    ini.Path(dir.File("no/such/folder.ini"));
+    ASSERT_TRUE(ini.SetValue(u"A", u"k", u"v"));
+    EXPECT_FALSE(ini.Save());
+    Cls_Ini noPath;
+    EXPECT_FALSE(noPath.Save());
+}
+
+TEST(ClsIni, ReleaseEmptiesTheDocument) {
+    Doc d("[A]\r\nk=1\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    d.ini.Mode(1);
+    d.ini.Section(u"A");
+    d.ini.Release();
+    EXPECT_EQ(d.ini.Path(), "");
+    EXPECT_EQ(d.ini.Section(), u"");
+    EXPECT_EQ(d.ini.Mode(), 0);
+    EXPECT_EQ(d.ini.SectCount(), 0);
+    EXPECT_TRUE(d.ini.Lines().empty());
+}
+
+}  // namespace
+}  // namespace du21r

@@ -1,0 +1,93 @@
+// du21r-cli show / diff: a settings file read exactly as the application reads
+// it, printed in settings-file form, or two of them compared field by field.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_registry.h"
+#include "core/device_settings.h"
+#include "core/settings_file.h"
+#include "encoding/cp932.h"
+#include "support/user_prompt.h"
+
+namespace du21r::cli {
+namespace {
+
+// Reads `path` into `out`. On failure explains it on standard error (a refused
+// file has already had the application's message printed by the prompt).
+bool Load(const std::string& path, DeviceSettings& out) {
+    // The reader accepts files of either type only once a type is chosen; any
+    // type will do, the file's own ModelCode decides.
+    CurrentType = kTypeA;
+    SettingsReadResult result;
+    if (ReadSettingsFile(path, &result)) {
+        out = Settings;
+        return true;
+    }
+    switch (result.failure) {
+        case SettingsReadFailure::NotFound:
+            std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
+            break;
+        case SettingsReadFailure::NotSettings:
+        case SettingsReadFailure::NoTypeChosen:
+            std::fprintf(stderr, "du21r-cli: %s: refused\n", path.c_str());
+            break;
+        case SettingsReadFailure::Unreadable:
+        case SettingsReadFailure::None:
+            std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", path.c_str(),
+                         ToUtf8(result.detail).c_str());
+            break;
+    }
+    return false;
+}
+
+int Show(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: du21r-cli show FILE\n");
+        return 2;
+    }
+    ConsolePrompt console;
+    SetCurrentPrompt(&console);
+    DeviceSettings s;
+    bool ok = Load(args[0], s);
+    SetCurrentPrompt(nullptr);
+    if (!ok) return 2;
+    std::string out = "[" + ToUtf8(kSettingsSection) + "]\n";
+    for (const auto& [key, value] : SettingsFileEntries(s)) out += ToUtf8(key) + "=" + ToUtf8(value) + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
+int Diff(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: du21r-cli diff A B\n");
+        return 2;
+    }
+    ConsolePrompt console;
+    SetCurrentPrompt(&console);
+    DeviceSettings a;
+    DeviceSettings b;
+    bool ok = Load(args[0], a) && Load(args[1], b);
+    SetCurrentPrompt(nullptr);
+    if (!ok) return 2;
+    const auto ea = SettingsFileEntries(a);
+    const auto eb = SettingsFileEntries(b);
+    std::string out;
+    for (size_t k = 0; k < ea.size() && k < eb.size(); ++k) {
+        if (ea[k].second == eb[k].second) continue;
+        out += ToUtf8(ea[k].first) + "\t" + ToUtf8(ea[k].second) + "\t" + ToUtf8(eb[k].second) + "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (std::fflush(stdout) != 0) return 2;
+    return out.empty() ? 0 : 1;
+}
+
+const Registrar showCommand("show", "show FILE",
+                            "print a settings file as the application reads it (key=value, UTF-8)", Show);
+const Registrar diffCommand("diff", "diff A B",
+                            "list the settings that differ: key, value in A, value in B (tab-separated); "
+                            "exit 0 equal, 1 different",
+                            Diff);
+
+}  // namespace
+}  // namespace du21r::cli
