@@ -1,0 +1,243 @@
+// du21r-cli image, load-image and report: the device images a write would
+// send for a settings file (as hex lines or raw memory dumps), what a read from
+// a device does to the settings given two memory dumps, and the settings report
+// of the communication log window.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_registry.h"
+#include "core/atomic_file.h"
+#include "core/device_settings.h"
+#include "core/settings_file.h"
+#include "encoding/cp932.h"
+#include "encoding/device_image.h"
+#include "encoding/device_image_reader.h"
+#include "encoding/reference_data.h"
+#include "link/settings_report.h"
+#include "support/du_error.h"
+#include "support/user_prompt.h"
+
+namespace du21r::cli {
+namespace {
+
+// Boxes and log lines of the libraries go to standard error while a command runs.
+class ConsoleScope {
+public:
+    ConsoleScope() { SetCurrentPrompt(&console_); }
+    ~ConsoleScope() { SetCurrentPrompt(nullptr); }
+
+private:
+    ConsolePrompt console_;
+};
+
+bool LoadReferenceData() {
+    const std::string reference = ReferenceDataFilePath();
+    if (!FileExists(reference)) {
+        std::fprintf(stderr, "du21r-cli: %s: reference data file missing\n", reference.c_str());
+        return false;
+    }
+    try {
+        LoadCodeTables(reference);
+    } catch (const DuError& e) {
+        std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", reference.c_str(), e.what());
+        return false;
+    }
+    return true;
+}
+
+// Reads a settings file into Settings and makes its type the current one.
+bool LoadSettings(const std::string& path) {
+    // The reader takes files of either type once a type is chosen; the file's
+    // own ModelCode then decides.
+    CurrentType = kTypeA;
+    SettingsReadResult read;
+    if (!ReadSettingsFile(path, &read)) {
+        switch (read.failure) {
+            case SettingsReadFailure::NotFound:
+                std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
+                break;
+            case SettingsReadFailure::NotSettings:
+            case SettingsReadFailure::NoTypeChosen:
+                std::fprintf(stderr, "du21r-cli: %s: not a Sentovarin 21V settings file\n", path.c_str());
+                break;
+            case SettingsReadFailure::Unreadable:
+            case SettingsReadFailure::None:
+                std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", path.c_str(),
+                             ToUtf8(read.detail).c_str());
+                break;
+        }
+        return false;
+    }
+    CurrentType = Settings.ModelCode;
+    return true;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += ToUtf8(ByteToHex2(bytes[i]));
+    return text;
+}
+
+bool WriteOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0;
+}
+
+bool WriteDump(const std::string& path, const std::vector<uint8_t>& buffer, size_t size) {
+    if (ReplaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(buffer.data()), size))) return true;
+    std::fprintf(stderr, "du21r-cli: %s: cannot be written\n", path.c_str());
+    return false;
+}
+
+// Builds both images of Settings; false (reported) when either cannot be built.
+bool BuildImages(std::vector<uint8_t>& inside, std::vector<uint8_t>& outside, int& outsideLength) {
+    inside.assign(kInsideBufferSize, 0);
+    outside.assign(kOutsideBufferSize, 0);
+    if (MakeInsideEEPROMData(inside) == kImageBuildFailed) {
+        std::fprintf(stderr, "du21r-cli: the settings image cannot be built (see the message above)\n");
+        return false;
+    }
+    try {
+        outsideLength = MakeOutsideEEPROMData(outside);
+    } catch (const DuError& e) {
+        std::fprintf(stderr, "du21r-cli: %d:%s (%s)\n", e.Number(), ToUtf8(e.Description()).c_str(),
+                     e.Source().c_str());
+        return false;
+    }
+    return true;
+}
+
+int Image(const std::vector<std::string>& args) {
+    std::string input, internalOut, externalOut;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--internal-out" || args[i] == "--external-out") && i + 1 < args.size()) {
+            (args[i] == "--internal-out" ? internalOut : externalOut) = args[i + 1];
+            ++i;
+        } else if (input.empty() && !args[i].starts_with("--")) {
+            input = args[i];
+        } else {
+            input.clear();
+            break;
+        }
+    }
+    if (input.empty()) {
+        std::fprintf(stderr, "usage: du21r-cli image FILE.INI [--internal-out F] [--external-out F]\n");
+        return 2;
+    }
+    ConsoleScope console;
+    if (!LoadSettings(input)) return 2;
+    if (!LoadReferenceData()) return 2;
+
+    std::vector<uint8_t> inside, outside;
+    int outsideLength = 0;
+    if (!BuildImages(inside, outside, outsideLength)) return 1;
+    if (!internalOut.empty() && !WriteDump(internalOut, inside, kInsideMemorySize)) return 2;
+    if (!externalOut.empty() && !WriteDump(externalOut, outside, kOutsideMemorySize)) return 2;
+    const std::string text = Hex(inside, kInsideImageLength) + "\n" +
+                             Hex(outside, static_cast<size_t>(outsideLength)) + "\n";
+    return WriteOut(text) ? 0 : 2;
+}
+
+// Reads a memory dump of at most `maxSize` bytes.
+bool ReadDump(const std::string& path, size_t maxSize, std::vector<uint8_t>& bytes) {
+    std::string data;
+    switch (ReadWholeFile(path, data, maxSize)) {
+        case FileReadStatus::Ok:
+            bytes.assign(data.begin(), data.end());
+            return true;
+        case FileReadStatus::TooLarge:
+            std::fprintf(stderr, "du21r-cli: %s: longer than the device's %zu bytes\n", path.c_str(), maxSize);
+            return false;
+        case FileReadStatus::NotFound:
+            std::fprintf(stderr, "du21r-cli: %s: no such file\n", path.c_str());
+            return false;
+        default:
+            std::fprintf(stderr, "du21r-cli: %s: cannot be read\n", path.c_str());
+            return false;
+    }
+}
+
+int LoadImage(const std::vector<std::string>& args) {
+    int16_t type = kTypeNone;
+    bool force = false;
+    std::vector<std::string> files;
+    bool usage = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--type" && i + 1 < args.size()) {
+            const std::string& t = args[++i];
+            type = (t == "A" || t == "a") ? kTypeA : (t == "D" || t == "d") ? kTypeD : int16_t{-1};
+            usage = usage || type == -1;
+        } else if (args[i] == "--force") {
+            force = true;
+        } else if (args[i].starts_with("--")) {
+            usage = true;
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (usage || type == kTypeNone || files.size() != 3) {
+        std::fprintf(stderr, "usage: du21r-cli load-image --type A|D INTERNAL.bin EXTERNAL.bin OUT.INI [--force]\n");
+        return 2;
+    }
+    std::string out = files[2];
+    if (!force && FileExists(out)) {
+        std::fprintf(stderr, "du21r-cli: %s exists; give --force to replace it\n", out.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> inside, outside;
+    if (!ReadDump(files[0], kInsideMemorySize, inside) || !ReadDump(files[1], kOutsideMemorySize, outside))
+        return 2;
+
+    ConsoleScope console;
+    if (!LoadReferenceData()) return 2;
+    if (!inside.empty() && inside[0] == 0xFF) {
+        // A device in this state holds no settings; a read leaves the settings as they were.
+        std::fprintf(stderr, "du21r-cli: %s: the device holds no settings (first byte FF); nothing written\n",
+                     files[0].c_str());
+        return 1;
+    }
+    CurrentType = type;
+    ResetSettings(Settings);
+    const int insideResult = ReadInsideEEPROMData(inside);
+    const int outsideResult = ReadOutsideEEPROMData(outside);
+    if (insideResult != kImageReadOk || outsideResult != kImageReadOk) {
+        std::fprintf(stderr, "du21r-cli: the memory dumps are damaged (see SYSTEM.LOG); nothing written\n");
+        return 1;
+    }
+    if (!WriteSettingsFile(out, true)) {
+        std::fprintf(stderr, "du21r-cli: %s: cannot be written\n", files[2].c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int Report(const std::vector<std::string>& args) {
+    if (args.size() != 1 || args[0].starts_with("--")) {
+        std::fprintf(stderr, "usage: du21r-cli report FILE.INI\n");
+        return 2;
+    }
+    ConsoleScope console;
+    if (!LoadSettings(args[0])) return 2;
+    if (!LoadReferenceData()) return 2;
+    std::u16string text;
+    if (!BuildSettingsReport(text)) return 1;
+    return WriteOut(ToUtf8(text)) ? 0 : 2;
+}
+
+const Registrar imageCommand(
+    "image", "image FILE.INI [--internal-out F] [--external-out F]",
+    "the settings image (123 bytes) and the message image as two hex lines; optionally raw dumps "
+    "of the internal memory (256 bytes) and the external EEPROM (4096 bytes)",
+    Image);
+
+const Registrar loadImageCommand(
+    "load-image", "load-image --type A|D INTERNAL.bin EXTERNAL.bin OUT.INI [--force]",
+    "the settings a read from the device gives, from two memory dumps; OUT.INI is replaced only with --force",
+    LoadImage);
+
+const Registrar reportCommand("report", "report FILE.INI",
+                              "the settings report of the communication log window (UTF-8, CR LF lines)", Report);
+
+}  // namespace
+}  // namespace du21r::cli
