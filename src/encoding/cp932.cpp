@@ -68,9 +68,16 @@ std::unique_ptr<Tables> BuildTables() {
         }
     }
     // The encoding direction decides among codes that share a character (the
-    // NEC and IBM extension rows), exactly as the converter writes files.
+    // NEC and IBM extension rows), exactly as the converter writes files. Only
+    // characters some code decodes to can have a code, so only they are asked
+    // (about an eighth of the BMP: this table is built at every start).
+    std::vector<bool> decoded(0x10000, false);
+    for (int32_t ch : t->toChar) {
+        if (ch >= 0) decoded[static_cast<size_t>(ch)] = true;
+    }
     for (int c = 0; c < 0x10000; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
+        if (!decoded[static_cast<size_t>(c)]) continue;
         int32_t code = EncodeOne(enc, static_cast<char16_t>(c));
         if (code >= 0 && code <= 0xFFFF && t->toChar[code] == c) t->toCode[c] = code;
     }

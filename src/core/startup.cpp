@@ -1,0 +1,79 @@
+#include "core/startup.h"
+
+#include <exception>
+
+#include "core/device_settings.h"
+#include "encoding/cp932.h"
+#include "support/app_paths.h"
+#include "support/du_error.h"
+#include "support/syslog.h"
+#include "support/user_prompt.h"
+
+namespace du21r {
+namespace {
+
+// A start-up failure: the normal pointer comes back first so the box is not
+// shown under an hourglass, then the log line, then the box.
+StartupResult FailStartup(StartupHost& host, const std::u16string& logText, const std::u16string& message) {
+    host.SetBusyPointer(false);
+    LogErrMsg(0, logText, kStartupLogSource, 0);
+    MsgBox(message, PromptButtons::OK, PromptIcon::None, kStartupErrorTitle);
+    AppEnding = true;
+    return StartupResult::Failed;
+}
+
+}  // namespace
+
+std::string StepPicturePath(int n) { return ProgramFilePath(kStepPictureNames.at(static_cast<size_t>(n))); }
+
+StartupResult RunStartup(StartupHost& host) {
+    AppEnding = false;
+    host.SetBusyPointer(true);
+    InitSysLog();
+    CurrentFilePath.clear();
+    DeviceVersion = kInitialDeviceVersion;
+
+    if (!FileExists(ReferenceDataFilePath())) {
+        return FailStartup(host, kReferenceMissingLog, kReferenceMissingMessage);
+    }
+    try {
+        host.LoadCodeTables();
+    } catch (const DuError& e) {
+        // A damaged reference file must not end the program with an unhandled
+        // error: the failure goes to the system log, as start-up failures do,
+        // and the program goes on (messages then show as unconvertible).
+        LogErrMsg(e.Number(), e.Description(), kStartupLogSource, 0);
+    } catch (const std::exception& e) {
+        LogErrMsg(0, FromUtf8(e.what()), kStartupLogSource, 0);
+    }
+
+    for (int n = 1; n <= 3; ++n) {
+        if (!FileExists(StepPicturePath(n))) {
+            return FailStartup(host, kStepPictureMissingLog, kStepPictureMissingMessage);
+        }
+    }
+
+    host.ShowTypeSelection();
+    host.LoadHiddenLogWindow();
+    host.SetBusyPointer(false);
+    return StartupResult::Running;
+}
+
+bool EndCommand(EndHost& host) {
+    if (host.ConfirmSaveChanges() == -1) return false;
+    AppEnding = true;
+    return true;
+}
+
+bool MainWindowCloseRequest(EndHost& host, int closeReason) {
+    if (!AppEnding && host.ConfirmSaveChanges() == -1) return true;
+    if (closeReason == kCloseFromFrame || AppEnding) host.UnloadHiddenLogWindow();
+    host.SaveRecentFiles();
+    return false;
+}
+
+int16_t OtherType(int16_t type) { return type == kTypeA ? kTypeD : kTypeA; }
+
+std::u16string ChangeTypeCaption(int16_t currentType) { return TypeName(OtherType(currentType)) + u"の設定"; }
+
+}  // namespace du21r

@@ -1,0 +1,58 @@
+#include "core/startup_qt.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+#include <vector>
+
+#include "core/frmSelSVType.h"
+#include "editor/frmSV21.h"
+#include "encoding/reference_data.h"
+#include "link/frmDontShow.h"
+
+namespace du21r {
+
+QtStartupHost::~QtStartupHost() { SetBusyPointer(false); }
+
+void QtStartupHost::SetBusyPointer(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtStartupHost::LoadCodeTables() { du21r::LoadCodeTables(); }
+
+void QtStartupHost::ShowTypeSelection() {
+    auto* selection = new frmSelSVType;
+    selection->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(selection, &frmSelSVType::typeChosen, [] { OpenMainWindow(); });
+    QObject::connect(selection, &frmSelSVType::endApplicationRequested, [] { EndApplication(); });
+    selection->show();
+}
+
+void QtStartupHost::LoadHiddenLogWindow() { LoadDontShow(); }
+
+frmSV21* OpenMainWindow() {
+    auto* main = new frmSV21;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    return main;
+}
+
+void EndApplication() { UnloadDontShow(); }
+
+void UnloadAllWindows() {
+    // Only windows without a parent: a parent deletes its own dialogs.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->parentWidget() == nullptr) windows.emplace_back(w);
+    }
+    for (const QPointer<QWidget>& w : windows) delete w.data();
+    UnloadDontShow();
+}
+
+}  // namespace du21r

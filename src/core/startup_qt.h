@@ -1,0 +1,36 @@
+// The desktop application's side of the start-up procedure: the busy pointer,
+// the code tables, the type selection window and the hidden log window, and
+// the main window opened on a choice. main() and the tests drive the start-up
+// through QtStartupHost exactly alike.
+#pragma once
+
+#include "core/startup.h"
+
+namespace du21r {
+
+class frmSelSVType;
+class frmSV21;
+
+class QtStartupHost : public StartupHost {
+public:
+    ~QtStartupHost() override;
+
+    void SetBusyPointer(bool busy) override;
+    void LoadCodeTables() override;
+    void ShowTypeSelection() override;
+    void LoadHiddenLogWindow() override;
+
+private:
+    bool busy_ = false;
+};
+
+// Shows the main window for CurrentType; it deletes itself when it closes.
+frmSV21* OpenMainWindow();
+
+// EndApplication of mdlMain: unloads the hidden log window.
+void EndApplication();
+
+// Deletes every window still loaded when the event loop has ended.
+void UnloadAllWindows();
+
+}  // namespace du21r

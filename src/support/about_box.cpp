@@ -1,0 +1,65 @@
+#include "support/about_box.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/app_paths.h"
+#include "support/user_prompt.h"
+
+namespace du21r {
+namespace {
+
+std::u16string Decimal(int value) {
+    std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::u16string AboutTitleText() {
+    return std::u16string(u"非常通報装置") + u" " + u"Sentovarin 21V" + u" 専用設定ソフトウェア" + u"\r\n" +
+           u"\r\n" + u"本ソフトウェアは本体付属品(非売品)です。";
+}
+
+std::u16string AboutVersionText(const ProgramVersion& version) {
+    return u"Version " + Decimal(version.major) + u"." + Decimal(version.minor) + u"." +
+           Decimal(version.revision);
+}
+
+std::u16string AboutDescriptionText() {
+    return u"Sentovarin 21NA (アナログ電話回線タイプ) と Sentovarin 21ND (デジタル回線タイプ) の"
+           u"通報先・入力・メッセージ・遠隔制御の設定を作成して保存し、"
+           u"通信ケーブルで本体へ転送、または本体から読み込みます。";
+}
+
+bool AboutDisablesMainWindow(int currentType) { return currentType == 3 || currentType == 4; }
+
+std::vector<std::string> SysInfoFolders() { return {"/usr/local/bin", "/usr/bin"}; }
+
+std::vector<std::string> SysInfoProgramNames() { return {"hardinfo2", "hardinfo", "kinfocenter"}; }
+
+std::string FindSysInfoProgram(const std::vector<std::string>& folders, const std::vector<std::string>& names) {
+    for (const auto& folder : folders) {
+        for (const auto& name : names) {
+            std::string path = JoinPath(folder, name);
+            if (IsExecutableFile(path)) return path;
+        }
+    }
+    return {};
+}
+
+bool StartSysInfo(ProgramLauncher& launcher, const std::vector<std::string>& folders,
+                  const std::vector<std::string>& names) {
+    std::string path = FindSysInfoProgram(folders, names);
+    if (!path.empty() && launcher.Start(path)) return true;
+    MsgBox(kSysInfoUnavailable, PromptButtons::OK);
+    return false;
+}
+
+}  // namespace du21r

@@ -1,0 +1,121 @@
+// The start-up of the desktop application on the offscreen platform, through
+// the same host main() uses: the selection window with the pointer restored,
+// the hidden log window, the main window opened on a choice, and the end.
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "common/scripted_prompt.h"
+#include "common/temp_dir.h"
+#include "core/device_settings.h"
+#include "core/frmSelSVType.h"
+#include "core/startup.h"
+#include "core/startup_qt.h"
+#include "editor/frmSV21.h"
+#include "link/frmDontShow.h"
+#include "support/app_paths.h"
+
+using namespace du21r;
+
+class StartupWindowsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir_;
+    std::unique_ptr<test::ScriptedPrompt> prompt_;
+
+    template <typename T>
+    static T* Visible() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t != nullptr && t->isVisible()) return t;
+        }
+        return nullptr;
+    }
+
+    static StartupResult Start() {
+        QtStartupHost host;
+        return RunStartup(host);
+    }
+
+private slots:
+    void initTestCase() {
+        // The tests look at the windows after each close themselves.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void init() {
+        dir_ = std::make_unique<test::TempDir>();
+        prompt_ = std::make_unique<test::ScriptedPrompt>();
+        SetProgramFolder(dir_->Path());
+        for (const char* name : {"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"}) {
+            test::TempDir::WriteBytes(dir_->File(name),
+                                      test::TempDir::ReadBytes(std::string(DU21R_SOURCE_DATA_DIR "/") + name));
+        }
+        CurrentType = kTypeNone;
+    }
+    void cleanup() {
+        UnloadAllWindows();
+        QApplication::restoreOverrideCursor();  // in case a failing test left it
+        prompt_.reset();
+        SetProgramFolder("");
+        dir_.reset();
+    }
+
+    void showsSelectionWithPointerRestored() {
+        QCOMPARE(Start(), StartupResult::Running);
+        QVERIFY(Visible<frmSelSVType>() != nullptr);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(DontShowIfLoaded() != nullptr);
+        QVERIFY(!DontShowIfLoaded()->isVisible());
+        QVERIFY(prompt_->boxes.empty());
+        QCOMPARE(static_cast<int>(CurrentType), 0);
+    }
+
+    void dTypeButtonOpensTheMainWindowInDType() {
+        QCOMPARE(Start(), StartupResult::Running);
+        QPointer<frmSelSVType> selection = Visible<frmSelSVType>();
+        QTest::mouseClick(selection->findChild<QPushButton*>(QStringLiteral("cmdSV21D")), Qt::LeftButton);
+        frmSV21* main = Visible<frmSV21>();
+        QVERIFY(main != nullptr);
+        QCOMPARE(static_cast<int>(CurrentType), 4);
+        QCOMPARE(main->windowTitle(),
+                 QStringLiteral("(無題) - 非常通報装置 Sentovarin 21NDの設定(デジタル回線タイプ)"));
+        QTRY_VERIFY(selection.isNull());
+        QVERIFY(DontShowIfLoaded() != nullptr);
+    }
+
+    void endCommandUnloadsTheHiddenWindow() {
+        QCOMPARE(Start(), StartupResult::Running);
+        Visible<frmSelSVType>()->findChild<QPushButton*>(QStringLiteral("cmdSV21A"))->click();
+        QPointer<frmSV21> main = Visible<frmSV21>();
+        QVERIFY(main != nullptr);
+        main->findChild<QAction*>(QStringLiteral("mnuEndOfApp"))->trigger();
+        QTRY_VERIFY(main.isNull());
+        QCOMPARE(DontShowIfLoaded(), nullptr);
+        QVERIFY(AppEnding);
+        QVERIFY(prompt_->boxes.empty());  // nothing changed: no question
+    }
+
+    void quitButtonEndsTheApplication() {
+        QCOMPARE(Start(), StartupResult::Running);
+        QPointer<frmSelSVType> selection = Visible<frmSelSVType>();
+        QTest::mouseClick(selection->findChild<QPushButton*>(QStringLiteral("cmdOk")), Qt::LeftButton);
+        QCOMPARE(DontShowIfLoaded(), nullptr);
+        QTRY_VERIFY(selection.isNull());
+        QCOMPARE(Visible<frmSV21>(), nullptr);
+    }
+
+    void missingFileLoadsNoWindow() {
+        ::remove(dir_->File("Step3.bmp").c_str());
+        QCOMPARE(Start(), StartupResult::Failed);
+        QCOMPARE(Visible<frmSelSVType>(), nullptr);
+        QCOMPARE(DontShowIfLoaded(), nullptr);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(prompt_->boxes.size(), size_t{1});
+        QVERIFY(prompt_->boxes[0].title == u"プログラム起動エラー");
+        QVERIFY(AppEnding);
+    }
+};
+
+QTEST_MAIN(StartupWindowsTest)
+#include "startup_windows_test.moc"
