@@ -1,0 +1,255 @@
+// Transfers end to end: the real POSIX serial layer on a pseudo-terminal,
+// du21r-devsim answering on the other end, waits through the poll waiter.
+#include <gtest/gtest.h>
+
+#include "encoding/device_image.h"
+#include "link/poll_waiter.h"
+#include "link_test_support.h"
+
+namespace du21r::test {
+namespace {
+
+class NullHost : public TransferHost {
+public:
+    void ShowBottomMessage(const std::u16string&, int32_t) override {}
+    void ShowProgressArea() override {}
+    void SetProgress(int percent) override { last = percent; }
+    int last = -1;
+};
+
+// The poll waiter with a hook before every wait, where a test cancels.
+class HookWaiter : public Waiter {
+public:
+    HookWaiter() {
+        inner_.SetTickHandler([this] { DeliverTick(); });
+        inner_.SetLineEventHandler([this] { DeliverLineEvent(); });
+    }
+    void StartTick() override { inner_.StartTick(); }
+    void StopTick() override { inner_.StopTick(); }
+    bool TickRunning() const override { return inner_.TickRunning(); }
+    void ProcessEvents() override { inner_.ProcessEvents(); }
+    void WaitForData(std::span<const int16_t> ports, int32_t count) override {
+        if (hook) hook();
+        inner_.WaitForData(ports, count);
+    }
+    std::function<void()> hook;
+
+private:
+    PollWaiter inner_;
+};
+
+class DevsimTest : public LinkTest {
+protected:
+    std::vector<std::string> DeviceArgs(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--no-pace", "--internal", dir_.File("internal.bin"), "--external",
+                                         dir_.File("external.bin"), "--save"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    int16_t Run(bool readMode, int16_t port = 1, bool automatic = false) {
+        state_ = TransferState{};
+        state_.configuredPort = port;
+        state_.autoPort = automatic;
+        state_.M_IsReadMode = readMode;
+        TransferSession session(state_, waiter_, host_);
+        int16_t r = session.ConnectAndTransfer();
+        session.ClosePort();
+        return r;
+    }
+
+    // Every other port number stands for a device that is not there.
+    void PinAllPorts(int16_t devicePort, const std::string& path) {
+        for (int16_t p = 1; p <= 9; ++p)
+            SetCommPathOverride(p, p == devicePort ? path : dir_.File("absent" + std::to_string(p)));
+    }
+
+    HookWaiter waiter_;
+    NullHost host_;
+    TransferState state_;
+};
+
+TEST_F(DevsimTest, WriteThenReadGivesBackTheSettingsAndTheDeviceHoldsTheImages) {
+    DevsimProcess device(DeviceArgs({}));
+    ASSERT_FALSE(device.Path().empty());
+    SetCommPathOverride(1, device.Path());
+    const DeviceSettings written = FullSettings(2);
+    Settings = written;
+    ASSERT_EQ(Run(false), 0);
+    EXPECT_EQ(host_.last, 100);
+
+    ResetSettings(Settings);
+    ASSERT_EQ(Run(true), 0);
+    EXPECT_EQ(Settings.TelNum, written.TelNum);
+    EXPECT_EQ(Settings.TelType, written.TelType);
+    EXPECT_EQ(Settings.ContactMessage, written.ContactMessage);
+    EXPECT_EQ(Settings.CenterNumber, written.CenterNumber);
+    EXPECT_EQ(Settings.IdCode, written.IdCode);
+    EXPECT_EQ(Settings.ChatterTime, written.ChatterTime);
+
+    ASSERT_EQ(device.Stop(), 0);
+    std::vector<uint8_t> inside(257, 0), outside(4096, 0);
+    ASSERT_EQ(MakeInsideEEPROMData(written, inside), 123);
+    int le = MakeOutsideEEPROMData(written, outside);
+    std::vector<uint8_t> internal = ReadDump(dir_.File("internal.bin"));
+    std::vector<uint8_t> external = ReadDump(dir_.File("external.bin"));
+    ASSERT_EQ(internal.size(), 256u);
+    ASSERT_EQ(external.size(), 4096u);
+    EXPECT_TRUE(std::equal(inside.begin(), inside.begin() + 128, internal.begin()));
+    EXPECT_EQ(internal[128], 0xFF);  // beyond the blocks written
+    EXPECT_TRUE(std::equal(outside.begin(), outside.begin() + le, external.begin()));
+}
+
+TEST_F(DevsimTest, WritingWhatTheDeviceHoldsSendsNoWrites) {
+    DevsimProcess device(DeviceArgs({}));
+    SetCommPathOverride(1, device.Path());
+    Settings = FullSettings(1);
+    ASSERT_EQ(Run(false), 0);
+    ASSERT_GT(LogCount("送信：WI"), 0);
+    ASSERT_EQ(Run(false), 0);
+    EXPECT_EQ(LogCount("送信：WI"), 0);
+    EXPECT_EQ(LogCount("送信：WO"), 0);
+    EXPECT_EQ(LogCount("送信：RI"), 4);
+    EXPECT_GT(LogCount("送信：RO"), 2);
+}
+
+TEST_F(DevsimTest, DeviceWithoutSettingsAndShortMessageImage) {
+    DevsimProcess device(DeviceArgs({}));
+    SetCommPathOverride(1, device.Path());
+    const DeviceSettings before = FullSettings();
+    Settings = before;
+    ASSERT_EQ(Run(true), 0);  // a fresh device: internal byte 0 is 0xFF
+    EXPECT_TRUE(Settings == before);
+    EXPECT_EQ(LogCount("送信：RI"), 8);
+    EXPECT_EQ(LogCount("送信：RO"), 0);
+
+    for (int i = 1; i <= kDestinations; ++i) Settings.TelType[i] = kTelVoice;
+    Settings.CenterNumber[2].clear();
+    ASSERT_EQ(Run(false), 0);
+    ASSERT_EQ(Run(true), 0);
+    EXPECT_EQ(LogCount("送信：RO"), 2);  // length 38: the first two blocks only
+}
+
+struct TypeCase {
+    const char* deviceType;
+    int16_t chosen;
+    const char* statusLine;
+};
+
+TEST_F(DevsimTest, WrongOldAndUnknownDevicesOnAChosenPort) {
+    const TypeCase cases[] = {{"D", kTypeA, "エラー：Ａタイプの接続"},
+                              {"A", kTypeD, "エラー：Ｄタイプの接続"},
+                              {"old", kTypeA, "エラー：旧タイプの接続"},
+                              {"unknown", kTypeD, "エラー：未知のコード受信"}};
+    for (const auto& c : cases) {
+        DevsimProcess device(DeviceArgs({"--type", c.deviceType}));
+        SetCommPathOverride(1, device.Path());
+        CurrentType = c.chosen;
+        EXPECT_EQ(Run(true), -1) << c.deviceType;
+        EXPECT_TRUE(LogHas(c.statusLine)) << c.deviceType;
+        EXPECT_TRUE(LogHas("ポートクローズ：成功"));
+    }
+}
+
+TEST_F(DevsimTest, AutomaticSearchAdoptsOrRefusesTheDeviceType) {
+    DevsimProcess device(DeviceArgs({"--type", "D"}));
+    PinAllPorts(3, device.Path());
+    CurrentType = kTypeA;
+    EXPECT_EQ(Run(false, 1, true), -1);
+    EXPECT_TRUE(LogHas("エラー：Ａタイプの接続"));
+    EXPECT_EQ(prompt_.boxes.size(), 8u + 1u);  // eight ports missing, then the mismatch
+
+    ASSERT_EQ(Run(true, 1, true), 0);
+    EXPECT_EQ(CurrentType, kTypeD);
+    EXPECT_TRUE(LogHas("ポート自動検出：3"));
+    EXPECT_TRUE(LogHas("ポートクローズ：3"));
+}
+
+TEST_F(DevsimTest, AutomaticSearchPassesOverOldAndUnknownDevicesUntilCancel) {
+    for (const char* type : {"old", "unknown"}) {
+        DevsimProcess device(DeviceArgs({"--type", type}));
+        PinAllPorts(5, device.Path());
+        const std::string seen = std::string("受信：") + (std::string(type) == "old" ? "COM" : "C2X");
+        waiter_.hook = [&] {
+            if (LogHas(seen)) state_.cancel = true;
+        };
+        EXPECT_EQ(Run(false, 1, true), -1) << type;
+        EXPECT_EQ(LogCount("エラー："), 0) << type;
+        EXPECT_TRUE(state_.cancel);
+        waiter_.hook = nullptr;
+        // Every port of the search was closed: the device can be opened again.
+        EXPECT_EQ(G_CheckComm(5), 0);
+    }
+}
+
+TEST_F(DevsimTest, Version299IsRefused) {
+    DevsimProcess device(DeviceArgs({"--version", "299/299"}));
+    SetCommPathOverride(1, device.Path());
+    EXPECT_EQ(Run(false), 1);
+    EXPECT_TRUE(BoxShown(u"設定内容の転送", u"本体のバージョンが合いません。"));
+    EXPECT_EQ(DeviceVersion, 299);
+}
+
+TEST_F(DevsimTest, CablePulledAtABlockEndsTheTransferAtOnce) {
+    DevsimProcess device(DeviceArgs({"--cable-drop-at", "7"}));
+    SetCommPathOverride(1, device.Path());
+    Settings = FullSettings();
+    EXPECT_EQ(Run(false), -1);
+    EXPECT_FALSE(state_.ctsFlag);
+    EXPECT_TRUE(prompt_.boxes.empty());
+    // RI00 WI00 RI00 RI20 WI20 RI20, then RI40 pulled the cable before any answer.
+    EXPECT_EQ(LogCount("送信：R") + LogCount("送信：W"), 7);
+    EXPECT_EQ(TransferLogLines().end()[-3], "送信：RI40");
+    EXPECT_TRUE(LogHas("ポートクローズ：成功"));
+}
+
+TEST_F(DevsimTest, SilentDeviceWaitsUntilCancel) {
+    DevsimProcess device(DeviceArgs({"--no-model-code"}));
+    SetCommPathOverride(1, device.Path());
+    int waits = 0;
+    waiter_.hook = [&] {
+        if (++waits == 12) state_.cancel = true;  // about a second of silence
+    };
+    EXPECT_EQ(Run(false), -1);
+    EXPECT_TRUE(prompt_.boxes.empty());
+    EXPECT_TRUE(LogHas("受信：機種ｺｰﾄﾞ待ち"));
+    EXPECT_TRUE(LogHas("ポートクローズ：成功"));
+    EXPECT_EQ(G_CheckComm(1), 0);
+}
+
+TEST_F(DevsimTest, VerifyMismatchStopsAtThatBlock) {
+    DevsimProcess device(DeviceArgs({"--verify-error-at", "2"}));
+    SetCommPathOverride(1, device.Path());
+    const DeviceSettings written = FullSettings();
+    Settings = written;
+    EXPECT_EQ(Run(false), -1);
+    EXPECT_TRUE(LogHas("照合：エラー"));
+    EXPECT_EQ(LogCount("照合：正常"), 1);
+    EXPECT_FALSE(LogHas("送信：RI40"));
+    ASSERT_EQ(device.Stop(), 0);
+    std::vector<uint8_t> inside(257, 0);
+    ASSERT_EQ(MakeInsideEEPROMData(written, inside), 123);
+    std::vector<uint8_t> internal = ReadDump(dir_.File("internal.bin"));
+    ASSERT_EQ(internal.size(), 256u);
+    EXPECT_TRUE(std::equal(inside.begin(), inside.begin() + 32, internal.begin()));     // written before
+    EXPECT_NE(internal[32 + 7], inside[32 + 7]);                                       // the bad block
+    EXPECT_TRUE(std::all_of(internal.begin() + 64, internal.begin() + 128, [](uint8_t b) { return b == 0xFF; }));
+}
+
+TEST_F(DevsimTest, OverlongRepliesEndAsFailures) {
+    {
+        DevsimProcess device(DeviceArgs({"--long-version", "100"}));
+        SetCommPathOverride(1, device.Path());
+        EXPECT_EQ(Run(false), -1);
+        EXPECT_TRUE(LogHas("エラー：バージョン受信長異常"));
+    }
+    {
+        DevsimProcess device(DeviceArgs({"--garbage", "64"}));
+        SetCommPathOverride(1, device.Path());
+        EXPECT_EQ(Run(false), -1);
+        EXPECT_TRUE(LogHas("エラー：未知のコード受信"));
+    }
+}
+
+}  // namespace
+}  // namespace du21r::test

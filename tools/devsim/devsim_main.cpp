@@ -1,0 +1,563 @@
+// du21r-devsim: a simulated Sentovarin 21V behind a pseudo-terminal, for
+// trying DU21R and du21r-cli without hardware and for the end-to-end tests.
+// It answers like the device (model code at power-on, version line, block
+// reads and writes of its two memories), paces its line at 9600 baud, and can
+// inject the faults a real line shows.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/device_sim.h"
+#include "pty_cable.h"
+
+namespace du21r::devsim {
+namespace {
+
+const char kHelp[] =
+    "du21r-devsim - a simulated Sentovarin 21V emergency auto-dialler on a pseudo-terminal\n"
+    "\n"
+    "Usage: du21r-devsim [OPTIONS]\n"
+    "\n"
+    "Prints the pseudo-terminal it serves (\"pty: /dev/pts/N\"); point DU21R at it by\n"
+    "pinning a port number in the preferences file (section [ポート割当], e.g.\n"
+    "COM1=/home/you/sentovarin) together with --link, or give the path to du21r-cli --port.\n"
+    "\n"
+    "The device:\n"
+    "  --type A|D|old|unknown  model code sent at power-on: C2A, C2D, COM (old type),\n"
+    "                          C2X (a code no tool knows). Default A\n"
+    "  --model-code TEXT       send TEXT (up to 4 characters, padded with CR) instead\n"
+    "  --no-model-code         power-on sends nothing (a silent device)\n"
+    "  --version LINE          version line, without CR. Default 300/300\n"
+    "  --internal FILE         internal memory (256-byte raw dump) to start from\n"
+    "  --external FILE         external EEPROM (4096-byte raw dump) to start from\n"
+    "                          A missing file starts from a fresh device (no settings)\n"
+    "  --save                  write the memories back to those files whenever the port\n"
+    "                          is closed and at exit\n"
+    "\n"
+    "The line:\n"
+    "  --link PATH             keep a symlink PATH to the current pseudo-terminal\n"
+    "  --power-on open|key     when the device switches on (sends its model code):\n"
+    "                          open = once the application has opened and set up the\n"
+    "                          port (default); key = only on Enter or SIGUSR1\n"
+    "  --no-pace               answer at once instead of at the line's speed\n"
+    "  --baud N                line speed for the pacing. Default 9600\n"
+    "  --events LIST           a device in operation: once the port is set up, report\n"
+    "                          these event codes (comma-separated, e.g. !A5,!A7,!91)\n"
+    "                          instead of the model code, --event-gap ms apart (300)\n"
+    "  --once                  exit after the first session (port closed or cable pulled)\n"
+    "\n"
+    "Faults:\n"
+    "  --silent-after N        answer the first N commands, then nothing\n"
+    "  --cable-drop-at K       pull the cable when the K-th block command (RI, RO, WI,\n"
+    "                          WO) arrives; a new pseudo-terminal is served afterwards\n"
+    "  --verify-error-at K     store the K-th written block with one wrong byte\n"
+    "  --garbage N             power-on sends N random bytes instead of the model code\n"
+    "  --long-version N        pad the version line to N characters\n"
+    "  --external-length N     report N as the EEPROM's used length (bytes 36-37)\n"
+    "\n"
+    "While it runs, lines on standard input control it:\n"
+    "  (empty line)            power on: send the model code\n"
+    "  u                       pull the cable (CTS off) and plug in a new one\n"
+    "  e CODE                  report an event code, e.g. e !A7\n"
+    "  q                       quit\n"
+    "SIGUSR1 powers on, SIGUSR2 pulls the cable, SIGINT/SIGTERM quit.\n";
+
+struct Options {
+    DeviceSimConfig config;
+    std::string internalFile;
+    std::string externalFile;
+    bool save = false;
+    std::string link;
+    bool powerOnAtOpen = true;
+    bool paced = true;
+    int baud = 9600;
+    std::vector<std::string> events;
+    int eventGapMs = 300;
+    bool once = false;
+};
+
+int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void Say(const char* fmt, const std::string& a = {}) {
+    std::printf(fmt, a.c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+bool ParseInt(const std::string& text, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || v < -1 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!item.empty()) out.push_back(item);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+// Returns 0 to run, 1 for --help, 2 for a usage error (already printed).
+int ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "du21r-devsim: %s needs a value\n", a.c_str());
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        auto number = [&](int& out) {
+            std::string v;
+            if (!value(v)) return false;
+            if (!ParseInt(v, out)) {
+                std::fprintf(stderr, "du21r-devsim: %s: not a number: %s\n", a.c_str(), v.c_str());
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") return 1;
+        if (a == "--type") {
+            if (!value(v)) return 2;
+            std::string code = SimModelCode(v);
+            if (code.empty()) {
+                std::fprintf(stderr, "du21r-devsim: --type must be A, D, old or unknown\n");
+                return 2;
+            }
+            o.config.modelCode = code;
+        } else if (a == "--model-code") {
+            if (!value(v)) return 2;
+            if (v.empty() || v.size() > 4) {
+                std::fprintf(stderr, "du21r-devsim: --model-code takes 1 to 4 characters\n");
+                return 2;
+            }
+            while (v.size() < 4) v += '\r';
+            o.config.modelCode = v;
+        } else if (a == "--no-model-code") {
+            o.config.modelCode.clear();
+        } else if (a == "--version") {
+            if (!value(o.config.versionLine)) return 2;
+        } else if (a == "--internal") {
+            if (!value(o.internalFile)) return 2;
+        } else if (a == "--external") {
+            if (!value(o.externalFile)) return 2;
+        } else if (a == "--save") {
+            o.save = true;
+        } else if (a == "--link") {
+            if (!value(o.link)) return 2;
+        } else if (a == "--power-on") {
+            if (!value(v)) return 2;
+            if (v != "open" && v != "key") {
+                std::fprintf(stderr, "du21r-devsim: --power-on must be open or key\n");
+                return 2;
+            }
+            o.powerOnAtOpen = v == "open";
+        } else if (a == "--no-pace") {
+            o.paced = false;
+        } else if (a == "--baud") {
+            if (!number(o.baud) || o.baud <= 0) return 2;
+        } else if (a == "--events") {
+            if (!value(v)) return 2;
+            o.events = SplitList(v);
+        } else if (a == "--event-gap") {
+            if (!number(o.eventGapMs) || o.eventGapMs < 0) return 2;
+        } else if (a == "--once") {
+            o.once = true;
+        } else if (a == "--silent-after") {
+            if (!number(o.config.faults.silentAfterCommands)) return 2;
+        } else if (a == "--cable-drop-at") {
+            if (!number(o.config.faults.cableDropAtBlock)) return 2;
+        } else if (a == "--verify-error-at") {
+            if (!number(o.config.faults.verifyErrorAtBlock)) return 2;
+        } else if (a == "--garbage") {
+            if (!number(o.config.faults.garbageBytes)) return 2;
+        } else if (a == "--long-version") {
+            if (!number(o.config.faults.longVersionLength)) return 2;
+        } else if (a == "--external-length") {
+            int n = 0;
+            if (!number(n)) return 2;
+            o.config.faults.externalLength = n;
+        } else {
+            std::fprintf(stderr, "du21r-devsim: unknown option %s (see --help)\n", a.c_str());
+            return 2;
+        }
+    }
+    if (o.save && o.internalFile.empty() && o.externalFile.empty()) {
+        std::fprintf(stderr, "du21r-devsim: --save needs --internal or --external\n");
+        return 2;
+    }
+    return 0;
+}
+
+class Simulator {
+public:
+    explicit Simulator(Options options) : o_(std::move(options)), device_(o_.config) {
+        byteNs_ = 10LL * 1000000000LL / o_.baud;
+    }
+
+    int Run();
+
+private:
+    enum class Session { Idle, Opened, Ready };
+
+    bool LoadMemories();
+    void SaveMemories();
+    bool Replug();
+    void EndSession(const char* why);
+    void PowerOn();
+    void PullCable(const char* why);
+    void ReadMaster(int64_t now);
+    void FeedDue(int64_t now);
+    void WriteDue(int64_t now);
+    void Command(const std::string& line);
+    void Produced(int64_t when);
+
+    Options o_;
+    DeviceSim device_;
+    PtyCable cable_;
+    int64_t byteNs_;
+    Session session_ = Session::Idle;
+    bool powerPending_ = false;
+    bool quit_ = false;
+    bool stdinOpen_ = true;
+    std::string stdinLine_;
+    // Bytes from the PC with the time their last bit is on the wire.
+    std::deque<std::pair<int64_t, uint8_t>> inbound_;
+    int64_t inClock_ = 0;
+    // When the device's output became ready, and when its last byte went out.
+    int64_t readyAt_ = 0;
+    int64_t outClock_ = 0;
+    bool sending_ = false;
+    std::deque<std::string> events_;
+    int64_t nextEventAt_ = 0;
+    int64_t openedAt_ = 0;
+    bool rawAtOpen_ = false;
+    static constexpr int64_t kSettleNs = 50000000;
+};
+
+bool Simulator::LoadMemories() {
+    std::string error;
+    auto load = [&](const std::string& path, std::span<uint8_t> memory) {
+        if (path.empty() || access(path.c_str(), F_OK) != 0) return true;
+        if (LoadMemoryDump(path, memory, error)) return true;
+        std::fprintf(stderr, "du21r-devsim: %s\n", error.c_str());
+        return false;
+    };
+    return load(o_.internalFile, device_.Internal()) && load(o_.externalFile, device_.External());
+}
+
+void Simulator::SaveMemories() {
+    if (!o_.save) return;
+    std::string error;
+    if (!o_.internalFile.empty() && !SaveMemoryDump(o_.internalFile, device_.Internal(), error))
+        std::fprintf(stderr, "du21r-devsim: %s\n", error.c_str());
+    if (!o_.externalFile.empty() && !SaveMemoryDump(o_.externalFile, device_.External(), error))
+        std::fprintf(stderr, "du21r-devsim: %s\n", error.c_str());
+}
+
+bool Simulator::Replug() {
+    std::string error;
+    if (!cable_.Plug(o_.link, error)) {
+        std::fprintf(stderr, "du21r-devsim: %s\n", error.c_str());
+        return false;
+    }
+    device_.PlugCable();
+    Say("pty: %s", cable_.SlavePath());
+    if (!o_.link.empty()) Say("link: %s", o_.link);
+    return true;
+}
+
+void Simulator::EndSession(const char* why) {
+    if (session_ == Session::Idle) return;
+    // A port opened only to see whether it exists never reached the set-up.
+    bool used = session_ == Session::Ready;
+    session_ = Session::Idle;
+    device_.Reset();
+    device_.DropOutput();
+    inbound_.clear();
+    events_.clear();
+    sending_ = false;
+    powerPending_ = false;
+    // Only a line nobody holds goes back to the defaults; a program that has
+    // reopened it meanwhile keeps its own set-up.
+    if (!cable_.SlaveOpen()) cable_.ResetLineSettings();
+    if (!used) return;
+    SaveMemories();
+    Say("%s", why);
+    if (o_.once) quit_ = true;
+}
+
+void Simulator::Produced(int64_t when) {
+    if (!sending_ && device_.PendingOutput() > 0) {
+        sending_ = true;
+        readyAt_ = when;
+    }
+}
+
+void Simulator::PowerOn() {
+    if (session_ != Session::Ready) {
+        powerPending_ = true;
+        Say("power on: waiting for the port to be opened and set up");
+        return;
+    }
+    powerPending_ = false;
+    if (!o_.events.empty()) {
+        events_.assign(o_.events.begin(), o_.events.end());
+        nextEventAt_ = NowNs();
+        Say("in operation: reporting %s events", std::to_string(events_.size()));
+        return;
+    }
+    device_.PowerOn();
+    Produced(NowNs());
+    Say("power on: model code sent");
+}
+
+void Simulator::PullCable(const char* why) {
+    Say("%s", why);
+    cable_.Pull();
+    device_.PullCable();
+    EndSession("cable pulled: CTS off");
+    if (!quit_ && !Replug()) quit_ = true;
+}
+
+void Simulator::ReadMaster(int64_t now) {
+    uint8_t buf[512];
+    for (;;) {
+        ssize_t n = ::read(cable_.MasterFd(), buf, sizeof buf);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (o_.paced) {
+                // Each byte is on the wire for ten bit times after the one before it.
+                inClock_ = std::max(inClock_, now) + byteNs_;
+                inbound_.emplace_back(inClock_, buf[i]);
+            } else {
+                inbound_.emplace_back(now, buf[i]);
+            }
+        }
+    }
+}
+
+void Simulator::FeedDue(int64_t now) {
+    // The device hears each byte at the moment its last bit is on the wire;
+    // what it answers is timed from that moment (Produced), so the bytes can
+    // be handed to it at once and the answer still leaves no earlier than a
+    // real line allows.
+    (void)now;
+    while (!inbound_.empty()) {
+        int64_t due = inbound_.front().first;
+        uint8_t b = inbound_.front().second;
+        inbound_.pop_front();
+        device_.Receive(std::span<const uint8_t>(&b, 1));
+        if (!device_.CableConnected()) {
+            PullCable("fault: cable pulled at a block command");
+            return;
+        }
+        Produced(due);
+    }
+}
+
+void Simulator::WriteDue(int64_t now) {
+    if (session_ == Session::Idle) {
+        device_.DropOutput();
+        sending_ = false;
+        return;
+    }
+    std::vector<uint8_t> due;
+    if (!o_.paced) {
+        due = device_.TakeOutput();
+    } else {
+        if (sending_ && outClock_ < readyAt_) outClock_ = readyAt_;
+        while (device_.PendingOutput() > 0 && outClock_ + byteNs_ <= now) {
+            std::vector<uint8_t> one = device_.TakeOutput(1);
+            due.push_back(one[0]);
+            outClock_ += byteNs_;
+        }
+    }
+    size_t done = 0;
+    while (done < due.size()) {
+        ssize_t n = ::write(cable_.MasterFd(), due.data() + done, due.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (device_.PendingOutput() == 0) sending_ = false;
+}
+
+void Simulator::Command(const std::string& line) {
+    if (line.empty()) {
+        PowerOn();
+    } else if (line == "u") {
+        PullCable("cable pulled by hand");
+    } else if (line.rfind("e ", 0) == 0 && line.size() > 2) {
+        if (session_ != Session::Ready) {
+            Say("the port is not open");
+            return;
+        }
+        device_.SendEvent(line.substr(2));
+        Produced(NowNs());
+        Say("event %s", line.substr(2));
+    } else if (line == "q") {
+        quit_ = true;
+    } else {
+        Say("commands: Enter = power on, u = pull the cable, e CODE = event, q = quit");
+    }
+}
+
+int Simulator::Run() {
+    if (!LoadMemories()) return 2;
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s : {SIGUSR1, SIGUSR2, SIGINT, SIGTERM, SIGHUP}) sigaddset(&mask, s);
+    sigprocmask(SIG_BLOCK, &mask, nullptr);
+    int sigFd = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+    signal(SIGPIPE, SIG_IGN);
+
+    Say("du21r-devsim: model code %s", device_.Config().modelCode.empty()
+                                           ? std::string("(none)")
+                                           : device_.Config().modelCode.substr(0, 3));
+    if (!Replug()) return 2;
+
+    while (!quit_) {
+        int64_t now = NowNs();
+        if (cable_.UpdateOpenState()) {
+            if (cable_.TakeClosed()) EndSession("port closed");
+            if (cable_.SlaveOpen() && session_ == Session::Idle) {
+                session_ = Session::Opened;
+                openedAt_ = now;
+                // Normally the line is back at a terminal's defaults and the
+                // set-up shows when it turns raw. Reopened before the close was
+                // noticed, it may still be raw: then the set-up gets a moment.
+                rawAtOpen_ = cable_.SlaveIsRaw();
+            }
+        }
+        if (quit_) break;
+        if (session_ == Session::Opened && cable_.SlaveIsRaw() &&
+            (!rawAtOpen_ || now - openedAt_ >= kSettleNs)) {
+            session_ = Session::Ready;
+            Say("port opened and set up");
+            if (o_.powerOnAtOpen || powerPending_) PowerOn();
+        }
+        if (session_ == Session::Ready) {
+            while (!events_.empty() && nextEventAt_ <= now) {
+                device_.SendEvent(events_.front());
+                events_.pop_front();
+                Produced(now);
+                nextEventAt_ = now + static_cast<int64_t>(o_.eventGapMs) * 1000000;
+            }
+        }
+        FeedDue(now);
+        if (quit_) break;
+        WriteDue(now);
+
+        // Sleep until something is due.
+        int64_t wake = -1;
+        auto soon = [&](int64_t t) {
+            if (wake < 0 || t < wake) wake = t;
+        };
+        // A paced answer goes out in one run when its last byte is due: no
+        // byte arrives before its time on the wire, and waking for each byte
+        // would only add wake-ups whose delays end up in the answer.
+        if (device_.PendingOutput() > 0 && session_ != Session::Idle)
+            soon(o_.paced ? std::max(outClock_, readyAt_) +
+                                byteNs_ * static_cast<int64_t>(device_.PendingOutput())
+                          : now);
+        if (session_ == Session::Opened) soon(now + 5000000);           // set-up not seen yet
+        if (!cable_.UsesInotify() && session_ == Session::Idle) soon(now + 20000000);
+        if (session_ == Session::Ready && !events_.empty()) soon(nextEventAt_);
+
+        pollfd fds[4] = {
+            {session_ != Session::Idle ? cable_.MasterFd() : -1, POLLIN, 0},
+            {cable_.WatchFd(), POLLIN, 0},
+            {stdinOpen_ ? STDIN_FILENO : -1, POLLIN, 0},
+            {sigFd, POLLIN, 0},
+        };
+        timespec ts{};
+        timespec* timeout = nullptr;
+        if (wake >= 0) {
+            int64_t d = std::max<int64_t>(wake - NowNs(), 0);
+            ts.tv_sec = d / 1000000000;
+            ts.tv_nsec = d % 1000000000;
+            timeout = &ts;
+        }
+        int r = ppoll(fds, 4, timeout, nullptr);
+        if (r < 0 && errno != EINTR) break;
+        now = NowNs();
+        if (r > 0 && (fds[0].revents & POLLIN)) ReadMaster(now);
+        if (r > 0 && (fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN)) {
+            cable_.NoteClosed();
+            cable_.TakeClosed();
+            EndSession("port closed");
+        }
+        if (r > 0 && (fds[2].revents & (POLLIN | POLLHUP))) {
+            char buf[256];
+            ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                stdinOpen_ = false;
+            } else {
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (buf[i] == '\n') {
+                        std::string line;
+                        line.swap(stdinLine_);
+                        if (!line.empty() && line.back() == '\r') line.pop_back();
+                        Command(line);
+                    } else if (stdinLine_.size() < 256) {
+                        stdinLine_ += buf[i];
+                    }
+                }
+            }
+        }
+        if (r > 0 && (fds[3].revents & POLLIN)) {
+            signalfd_siginfo si{};
+            while (::read(sigFd, &si, sizeof si) == static_cast<ssize_t>(sizeof si)) {
+                if (si.ssi_signo == SIGUSR1) PowerOn();
+                else if (si.ssi_signo == SIGUSR2) PullCable("cable pulled by signal");
+                else quit_ = true;
+            }
+        }
+    }
+    EndSession("port closed");
+    SaveMemories();
+    cable_.RemoveLink();
+    cable_.Pull();
+    return 0;
+}
+
+}  // namespace
+}  // namespace du21r::devsim
+
+int main(int argc, char** argv) {
+    du21r::devsim::Options options;
+    int parsed = du21r::devsim::ParseOptions(argc, argv, options);
+    if (parsed == 1) {
+        std::fputs(du21r::devsim::kHelp, stdout);
+        return 0;
+    }
+    if (parsed != 0) return 2;
+    du21r::devsim::Simulator sim(std::move(options));
+    return sim.Run();
+}
