@@ -1,0 +1,240 @@
+#include "editor/file_commands.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/cls_ini.h"
+#include "core/device_settings.h"
+#include "core/settings_file.h"
+#include "core/startup.h"
+#include "encoding/cp932.h"
+#include "encoding/reference_data.h"
+#include "link/transfer_log.h"
+#include "support/du_error.h"
+#include "support/syslog.h"
+
+namespace du21r {
+namespace {
+
+constexpr char16_t kFilter[] = u"設定ファイル (*.INI)|*.INI";
+constexpr char16_t kDefaultExt[] = u"*.INI";
+constexpr char16_t kOpenTitle[] = u"ﾌｧｲﾙを開く";
+constexpr char16_t kSaveTitle[] = u"名前をつけて保存";
+constexpr char16_t kErrorSource[] = u"frmSV21.";
+
+std::u16string RecentKey(int n) { return u"FILE" + FromUtf8(std::to_string(n)); }
+
+bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+void ShowOpenFailed(const std::string& path) {
+    MsgBox(FromUtf8(path) + kOpenFailedSuffix, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
+}
+
+}  // namespace
+
+std::u16string SaveChangesQuestion() { return u"設定内容の変更があります。\r\n現在の設定を保存しますか？"; }
+
+template <typename F>
+void FileCommands::Guarded(F&& command) {
+    // A failure inside a command ends it; the user sees the error report, and
+    // the hidden window's copy of the system log takes the new line.
+    try {
+        command();
+    } catch (const DuError& e) {
+        ShowErrMsg(e.Number(), e.Description(), kErrorSource, 0);
+        G_showLogMsg();
+    } catch (const std::exception& e) {
+        ShowErrMsg(0, FromUtf8(e.what()), kErrorSource, 0);
+        G_showLogMsg();
+    }
+}
+
+FileDialogRequest FileCommands::DialogRequest(bool forSaving) const {
+    FileDialogRequest r;
+    r.title = forSaving ? kSaveTitle : kOpenTitle;
+    r.filter = kFilter;
+    r.defaultExt = kDefaultExt;
+    if (!IsBlank(CurrentFilePath)) r.initialPath = CurrentFilePath;
+    // A save dialog that insisted on existing files could never name a new one.
+    r.fileMustExist = !forSaving;
+    return r;
+}
+
+bool FileCommands::WriteTo(std::string& path, bool overwriteSilently) {
+    const std::string chosen = path;
+    if (WriteSettingsFile(path, overwriteSilently)) return true;
+    // An empty path means the user declined to overwrite: nothing to report.
+    if (!path.empty())
+        MsgBox(FromUtf8(chosen) + kSaveFailedSuffix, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
+    return false;
+}
+
+FileCommands::SaveAsResult FileCommands::SaveAsFlow(bool addToRecent) {
+    std::optional<std::string> chosen = CurrentPrompt().SaveFileName(DialogRequest(true));
+    if (!chosen) return SaveAsResult::Cancelled;
+    std::string path = *chosen;
+    if (!WriteTo(path, false)) return SaveAsResult::NotWritten;
+    CurrentFilePath = *chosen;
+    SavedSettings = Settings;
+    view_.UpdateTitle();
+    if (addToRecent) {
+        AddRecentFile(CurrentFilePath);
+        view_.RebuildRecentMenu();
+    }
+    return SaveAsResult::Written;
+}
+
+int16_t FileCommands::ConfirmSaveChanges() {
+    if (!IsSettingsChanged()) return 0;
+    switch (
+        MsgBox(SaveChangesQuestion(), PromptButtons::YesNoCancel, PromptIcon::Question, kSaveQuestionTitle)) {
+        case PromptAnswer::Yes: {
+            // The pending command goes on whether or not the file was written.
+            int16_t result = 1;
+            Guarded([&] {
+                if (SaveAsFlow(true) == SaveAsResult::Cancelled) result = 0;
+            });
+            return result;
+        }
+        case PromptAnswer::No:
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+void FileCommands::NewConfigFile() {
+    if (ConfirmSaveChanges() == -1) return;
+    Guarded([&] {
+        view_.NewSettings();
+        view_.ShowSettings();
+    });
+}
+
+void FileCommands::OpenChosen(const std::string& path) {
+    if (OpenSettingsFile(path))
+        view_.ShowSettings();
+    else
+        ShowOpenFailed(path);
+}
+
+void FileCommands::OpenConfigFile() {
+    if (ConfirmSaveChanges() == -1) return;
+    Guarded([&] {
+        std::optional<std::string> chosen = CurrentPrompt().OpenFileName(DialogRequest(false));
+        if (!chosen) return;
+        OpenChosen(*chosen);
+    });
+}
+
+bool FileCommands::OpenSettingsFile(const std::string& path) {
+    const DeviceSettings before = Settings;
+    const int16_t typeBefore = CurrentType;
+    const std::string pathBefore = CurrentFilePath;
+    try {
+        if (!ReadSettingsFile(path)) {
+            Settings = before;
+            return false;
+        }
+        CurrentFilePath = path;
+        CurrentType = Settings.ModelCode;
+        view_.UpdateTitle();
+        SavedSettings = Settings;
+        LoadCenterLists();
+    } catch (...) {
+        Settings = before;
+        CurrentType = typeBefore;
+        CurrentFilePath = pathBefore;
+        view_.UpdateTitle();
+        throw;
+    }
+    AddRecentFile(CurrentFilePath);
+    view_.RebuildRecentMenu();
+    return true;
+}
+
+void FileCommands::OverwriteFile() {
+    Guarded([&] {
+        if (CurrentFilePath.empty() || !FileExists(CurrentFilePath)) {
+            SaveAsFlow(false);
+            return;
+        }
+        std::string path = CurrentFilePath;
+        if (WriteTo(path, true)) SavedSettings = Settings;
+    });
+}
+
+void FileCommands::MakeConfigFile() {
+    Guarded([&] { SaveAsFlow(true); });
+}
+
+void FileCommands::FileRef(int index) {
+    if (index < 0 || index >= recentFiles_.Count()) return;
+    if (ConfirmSaveChanges() == -1) return;
+    Guarded([&] { OpenChosen(ToUtf8(recentFiles_.Strings(index))); });
+}
+
+void FileCommands::ChangeType() {
+    if (ConfirmSaveChanges() == -1) return;
+    Guarded([&] {
+        CurrentType = OtherType(CurrentType);
+        LoadCenterLists();
+        view_.NewSettings();
+        view_.UpdateTitle();
+        view_.ShowSettings();
+    });
+}
+
+void FileCommands::AddRecentFile(const std::string& path) {
+    const std::u16string p = FromUtf8(path);
+    const int32_t at = recentFiles_.IndexOf(p);
+    if (at >= 0) recentFiles_.Delete(at);
+    recentFiles_.Insert(0, p);
+    if (recentFiles_.Count() > kMaxRecentFiles) recentFiles_.Delete(kMaxRecentFiles);
+}
+
+std::vector<std::u16string> FileCommands::RecentMenuCaptions() const {
+    std::vector<std::u16string> captions;
+    const int32_t shown = std::min<int32_t>(recentFiles_.Count(), kMaxRecentFiles);
+    for (int32_t j = 0; j < shown; ++j) {
+        const char16_t digit = static_cast<char16_t>(u'0' + (j + 1) % 10);
+        // A "&" in a path is shown as itself, not taken for an access key.
+        std::u16string path;
+        for (char16_t c : recentFiles_.Strings(j)) {
+            path += c;
+            if (c == u'&') path += c;
+        }
+        captions.push_back(u"&" + std::u16string(1, digit) + u" " + path);
+    }
+    return captions;
+}
+
+void FileCommands::LoadRecentFiles() {
+    recentFiles_ = CStringList();
+    Cls_Ini ini;
+    ini.Path(PreferencesFilePath());
+    ini.Read();
+    ini.Section(kRecentSection);
+    // A hand-edited file may hold more keys than there are menu entries.
+    for (int n = 0; n < kMaxRecentFiles; ++n) {
+        const std::u16string path = ini.GetString(RecentKey(n), u"");
+        if (path.empty()) break;
+        recentFiles_.Add(path);
+    }
+}
+
+void FileCommands::SaveRecentFiles() {
+    Cls_Ini ini;
+    ini.Path(PreferencesFilePath());
+    ini.Read();
+    // A preferences file that exists but could not be understood is left alone
+    // rather than replaced by one holding the recent files only.
+    const IniReadStatus status = ini.ReadStatus();
+    if (status != IniReadStatus::Ok && status != IniReadStatus::Missing && status != IniReadStatus::Empty)
+        return;
+    ini.Section(kRecentSection);
+    for (int32_t n = 0; n < recentFiles_.Count(); ++n) ini.SetString(RecentKey(n), recentFiles_.Strings(n));
+    ini.Save();
+}
+
+}  // namespace du21r
