@@ -1,0 +1,48 @@
+// frmSelCommPort ("通信ﾎﾟｰﾄ設定"): the modal window in which the user picks the
+// serial port for transfers or lets the transfer find it. It binds the port
+// selection logic (link/port_selection.h) to widgets and shows beside each
+// port number the device path it stands for on this machine.
+//
+// Object names: lblComment, chkComAuto, Frame1, optCommNumber_1 ..
+// optCommNumber_9 (with lblCommPath_1 .. lblCommPath_9 beside them),
+// pctFormBottomMsg, lblFormBottomMsg, cmdOk, cmdCancel.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "link/port_selection.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace du21r {
+
+class frmSelCommPort : public QDialog {
+    Q_OBJECT
+public:
+    // Loads the window: the preferences and a check of each port.
+    explicit frmSelCommPort(QWidget* parent = nullptr);
+
+    const PortSelection& Selection() const { return selection_; }
+
+private:
+    void ApplyAutoModeRule();
+    void chkComAuto_Click();
+    void cmdOk_Click();
+
+    PortSelection selection_;
+    QLabel* lblComment_;
+    QCheckBox* chkComAuto_;
+    QGroupBox* Frame1_;
+    std::array<QRadioButton*, kSelectablePorts + 1> optCommNumber_{};
+    std::array<QLabel*, kSelectablePorts + 1> lblCommPath_{};
+    QLabel* lblFormBottomMsg_;
+    QPushButton* cmdOk_;
+    QPushButton* cmdCancel_;
+};
+
+}  // namespace du21r

@@ -1,0 +1,100 @@
+#include "link/qt_waiter_qt.h"
+
+#include <poll.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <memory>
+#include <vector>
+
+#include "link/mdl_comm.h"
+
+namespace du21r {
+
+QtWaiter::QtWaiter(QObject* parent) : QObject(parent) {
+    tick_.setObjectName(QStringLiteral("tmr100ms"));
+    tick_.setInterval(kTickIntervalMs);
+    tick_.setTimerType(Qt::PreciseTimer);
+    connect(&tick_, &QTimer::timeout, this, &QtWaiter::OnTick);
+}
+
+QtWaiter::~QtWaiter() {
+    if (loop_) loop_->quit();
+}
+
+void QtWaiter::StartTick() {
+    if (!tick_.isActive()) tick_.start();
+}
+
+void QtWaiter::StopTick() { tick_.stop(); }
+
+void QtWaiter::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void QtWaiter::OnTick() {
+    DeliverTick();
+    Wake();
+}
+
+void QtWaiter::Wake() {
+    if (!loop_) return;
+    woken_ = true;
+    loop_->quit();
+}
+
+void QtWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) {
+    QEventLoop loop;
+    bool lineEvent = false;
+    std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+    for (int16_t port : ports) {
+        const int fd = CommWaitDescriptor(port);
+        if (fd < 0) continue;
+        auto hung = hungUp_.find(port);
+        if (hung != hungUp_.end()) {
+            if (hung->second == CommOpenSerial(port)) continue;
+            hungUp_.erase(hung);
+        }
+        CommSetWakeLevel(port, count);
+        auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QSocketNotifier* n = notifier.get();
+        connect(n, &QSocketNotifier::activated, &loop, [this, &loop, &lineEvent, n, port, fd] {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                hungUp_[port] = CommOpenSerial(port);
+                lineEvent = true;
+                n->setEnabled(false);
+            }
+            woken_ = true;
+            loop.quit();
+        });
+        notifiers.push_back(std::move(notifier));
+    }
+
+    // Without a tick the wait still ends now and then, so a caller whose
+    // ports have no descriptor gets to look at its flags.
+    QTimer cap;
+    if (!tick_.isActive()) {
+        cap.setSingleShot(true);
+        connect(&cap, &QTimer::timeout, &loop, [this, &loop] {
+            woken_ = true;
+            loop.quit();
+        });
+        cap.start(kTickIntervalMs);
+    }
+
+    QEventLoop* outer = loop_;
+    loop_ = &loop;
+    woken_ = false;
+    loop.exec();
+    const bool woken = woken_;
+    loop_ = outer;
+    woken_ = false;
+    notifiers.clear();
+
+    if (lineEvent) DeliverLineEvent();
+    // Nobody here ended the wait: the application is quitting, and every
+    // further wait would end at once.
+    if (!woken && interrupt_) interrupt_();
+}
+
+}  // namespace du21r
