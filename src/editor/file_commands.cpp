@@ -185,6 +185,26 @@ void FileCommands::ChangeType() {
     });
 }
 
+void FileCommands::DataReaded(bool completed) {
+    Guarded([&] {
+        if (completed) {
+            CurrentFilePath.clear();
+            SavedSettings = Settings;
+        } else if (Settings.ModelCode == kTypeA || Settings.ModelCode == kTypeD) {
+            // The port search may have switched the type before the read failed;
+            // the window keeps showing the settings it had, of their own type.
+            CurrentType = Settings.ModelCode;
+        }
+        LoadCenterLists();
+        view_.UpdateTitle();
+        view_.ShowSettings();
+    });
+}
+
+void FileCommands::DataWrited() {
+    Guarded([&] { view_.ShowSettings(); });
+}
+
 void FileCommands::AddRecentFile(const std::string& path) {
     const std::u16string p = FromUtf8(path);
     const int32_t at = recentFiles_.IndexOf(p);

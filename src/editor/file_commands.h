@@ -53,6 +53,12 @@ class FileCommands {
     void FileRef(int index);  // mnuFileRef(0..9)
     void ChangeType();        // mnuChangeType
 
+    // Called when the transfer wizard closes. A completed read becomes the
+    // saved state of an untitled configuration; a read that failed or was
+    // cancelled left Settings as they were, so nothing may count as saved then.
+    void DataReaded(bool completed);
+    void DataWrited();
+
     // Reads a settings file into Settings and binds the window to it. On
     // failure Settings, CurrentType and CurrentFilePath stay as they were.
     bool OpenSettingsFile(const std::string& path);

@@ -38,6 +38,7 @@
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
 #include "link/frmDontShow.h"
+#include "link/transfer_entry_qt.h"
 #include "support/du_error.h"
 #include "support/frmAbout.h"
 #include "support/syslog.h"
@@ -280,9 +281,10 @@ void frmSV21::BuildMenus() {
     mnuHelp_ = Named(bar->addMenu(Q(kMnuHelp)), QStringLiteral("mnuHelp"));
     mnuViewVersion_ = action(mnuHelp_, "mnuViewVersion", kMnuViewVersion);
 
-    // The transfer wizard, the port selection and the port monitor are not part
-    // of this program yet: their entries are shown but cannot be chosen.
-    for (QAction* a : {mnuReadTransFile_, mnuLog_, mnuSendData_, mnuSelPort_}) a->setEnabled(false);
+    connect(mnuSendData_, &QAction::triggered, this, [this] { StartTransferWizard(false); });
+    connect(mnuReadTransFile_, &QAction::triggered, this, [this] { StartTransferWizard(true); });
+    connect(mnuSelPort_, &QAction::triggered, this, [this] { ShowPortSelection(this); });
+    connect(mnuLog_, &QAction::triggered, this, [this] { ShowPortMonitor(this); });
 
     connect(mnuNewConfigFile_, &QAction::triggered, this, [this] { commands_.NewConfigFile(); });
     connect(mnuOpenConfigFile_, &QAction::triggered, this, [this] { commands_.OpenConfigFile(); });
@@ -596,6 +598,13 @@ void frmSV21::SetFieldHelp() {
         if (auto* w = findChild<QWidget*>(QString::fromStdString(h.objectName))) w->setToolTip(Q(h.text));
     }
     Label5_->setText(Q(DisplaySampleTitle()));
+}
+
+void frmSV21::StartTransferWizard(bool readMode) {
+    TransferHooks hooks;
+    hooks.DataReaded = [this](bool completed) { commands_.DataReaded(completed); };
+    hooks.DataWrited = [this] { commands_.DataWrited(); };
+    StartTransfer(this, readMode, std::move(hooks), [this] { return ValidateSettings(); });
 }
 
 void frmSV21::UpdateTitle() { setWindowTitle(Q(WindowTitle(CurrentType, CurrentFilePath))); }

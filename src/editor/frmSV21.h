@@ -132,6 +132,8 @@ class frmSV21 : public QMainWindow, private FileCommandView, private EndHost {
     void cmbMojiLimit_Click(int index);
     void cmdTest_Click();
     void mnuEndOfApp_Click();
+    // mnuSendData (write, after validation) and mnuReadTransFile (read).
+    void StartTransferWizard(bool readMode);
     // Puts text into a box the way typing does: its change handler stores it.
     void SetBoxText(QLineEdit* box, const std::u16string& text);
 

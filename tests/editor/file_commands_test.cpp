@@ -337,5 +337,32 @@ TEST_F(FileCommandsTest, NewSettingsAfterAQuestion) {
     EXPECT_EQ(CurrentFilePath, "");
 }
 
+TEST_F(FileCommandsTest, CompletedReadIsTheSavedStateOfAnUntitledConfiguration) {
+    CurrentFilePath = MakeSettingsFile("bound.ini", kTypeA, u"0311112222");
+    // What the wizard leaves behind after a completed read from a D-type device.
+    CurrentType = kTypeD;
+    ResetSettings(Settings);
+    Settings.TelNum[1] = u"09012345678";
+    commands_.DataReaded(true);
+    EXPECT_EQ(CurrentFilePath, "");
+    EXPECT_EQ(CurrentType, kTypeD);
+    EXPECT_FALSE(IsSettingsChanged());
+    EXPECT_EQ(view_.shown, 1);
+}
+
+TEST_F(FileCommandsTest, FailedOrCancelledReadKeepsEditsUnsaved) {
+    const std::string file = MakeSettingsFile("bound.ini", kTypeA, u"0311112222");
+    CurrentFilePath = file;
+    MakeChange();
+    // The port search switched the type before the read failed.
+    CurrentType = kTypeD;
+    commands_.DataReaded(false);
+    EXPECT_EQ(CurrentFilePath, file);
+    EXPECT_EQ(CurrentType, kTypeA);
+    EXPECT_TRUE(IsSettingsChanged());
+    EXPECT_EQ(Settings.TelNum[2], u"0123");
+    EXPECT_EQ(view_.shown, 1);
+}
+
 }  // namespace
 }  // namespace du21r

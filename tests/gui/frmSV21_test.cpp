@@ -5,6 +5,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -127,9 +128,8 @@ class FrmSV21Test : public QObject {
             QCOMPARE(Find<QLabel>(w, QStringLiteral("lblInfo_%1").arg(n))->isVisibleTo(frame), n == 1);
             QVERIFY(!Find<QLineEdit>(w, QStringLiteral("txtTelNum_%1").arg(n))->isVisibleTo(frame));
         }
-        // The windows of the transfer, the port selection and the monitor are not there yet.
         for (const char* name : {"mnuReadTransFile", "mnuLog", "mnuSendData", "mnuSelPort"})
-            QVERIFY2(!Action(w, name)->isEnabled(), name);
+            QVERIFY2(Action(w, name)->isEnabled(), name);
         QVERIFY(Action(w, "mnuViewVersion")->isEnabled());
     }
 
@@ -406,6 +406,14 @@ class FrmSV21Test : public QObject {
         QCOMPARE(w.CurrentTab(), 1);
         QVERIFY(Find<QLineEdit>(w, "txtTelNum_4")->hasFocus());
         QCOMPARE(Find<QLabel>(w, "lblMojiSuu_1")->text(), QStringLiteral("4"));  // "AB" + separator + "X"
+
+        // The transfer command stops at the errors: the window stays and no wizard opens.
+        prompt_->boxes.clear();
+        Action(w, "mnuSendData")->trigger();
+        QCOMPARE(prompt_->boxes.size(), size_t(1));
+        QVERIFY(w.isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(top->objectName() != QStringLiteral("frmSendData21"));
     }
 
     void chatterTimeBoxAndSpin() {
