@@ -6,21 +6,15 @@
 // version request on); and the CPU time per wall-clock second spent waiting
 // on a device that stays silent.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+#include "common/child_process.h"
+#include "common/hook_waiter.h"
 #include "core/device_settings.h"
 #include "encoding/device_image.h"
 #include "encoding/reference_data.h"
@@ -38,74 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A scratch program folder holding the shipped reference data.
-struct Folder {
-    Folder() {
-        std::string templ = (std::filesystem::temp_directory_path() / "du21r-bench-XXXXXX").string();
-        path = mkdtemp(templ.data());
-        std::ofstream(path + "/DEFAULT.CFG", std::ios::binary) << ReadAll(std::string(DU21R_PROGRAM_DIR) + "/DEFAULT.CFG");
-        SetProgramFolder(path);
-        LoadCodeTables();
-        CurrentType = kTypeA;
-        LoadCenterLists();
-    }
-    ~Folder() {
-        SetProgramFolder("");
-        std::string cmd = "rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path.c_str());
-    }
-    std::string path;
-};
-
-class Devsim {
-public:
-    explicit Devsim(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::string program = std::string(DU21R_PROGRAM_DIR) + "/du21r-devsim";
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        file_ = fdopen(out[0], "r");
-        char line[512];
-        while (file_ && std::fgets(line, sizeof line, file_)) {
-            std::string l(line);
-            if (l.rfind("pty: ", 0) == 0) {
-                path_ = l.substr(5, l.size() - 6);
-                break;
-            }
-        }
-    }
-    ~Devsim() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (file_) std::fclose(file_);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    pid_t pid_ = -1;
-    FILE* file_ = nullptr;
-    std::string path_;
-};
+using bench::CpuSeconds;
+using Folder = bench::ScratchFolder;
+using Devsim = test::DevsimProcess;
 
 class QuietHost : public TransferHost {
 public:
@@ -216,14 +145,18 @@ void ReportRatio(benchmark::State& state, double seconds, size_t bytes, int16_t 
     state.counters["ratio"] = seconds / wire;
 }
 
-void BM_FullWrite(benchmark::State& state) {
-    Folder folder;
-    ConsolePrompt prompt;
-    // A device whose memories hold a pattern no image block equals.
+// A device whose memories hold a pattern no image block equals.
+void SavePatternMemories(const Folder& folder) {
     std::vector<uint8_t> pattern(4096, 0x5A);
     std::string error;
     SaveMemoryDump(folder.path + "/int.bin", std::span<const uint8_t>(pattern.data(), 256), error);
     SaveMemoryDump(folder.path + "/ext.bin", pattern, error);
+}
+
+void BM_FullWrite(benchmark::State& state) {
+    Folder folder;
+    ConsolePrompt prompt;
+    SavePatternMemories(folder);
     for (auto _ : state) {
         Settings = LargeSettings();
         size_t bytes = 0;
@@ -240,10 +173,7 @@ void BM_FullWrite(benchmark::State& state) {
 void BM_FullWriteUnpaced(benchmark::State& state) {
     Folder folder;
     ConsolePrompt prompt;
-    std::vector<uint8_t> pattern(4096, 0x5A);
-    std::string error;
-    SaveMemoryDump(folder.path + "/int.bin", std::span<const uint8_t>(pattern.data(), 256), error);
-    SaveMemoryDump(folder.path + "/ext.bin", pattern, error);
+    SavePatternMemories(folder);
     for (auto _ : state) {
         Settings = LargeSettings();
         size_t bytes = 0;
@@ -280,40 +210,23 @@ void BM_FullRead(benchmark::State& state) {
     }
 }
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // The poll waiter, stopping the transfer after a stretch of silence.
-class TimedWaiter : public Waiter {
+class TimedWaiter : public test::HookWaiter {
 public:
     TimedWaiter() {
-        inner_.SetTickHandler([this] { DeliverTick(); });
-        inner_.SetLineEventHandler([this] { DeliverLineEvent(); });
-    }
-    void StartTick() override { inner_.StartTick(); }
-    void StopTick() override { inner_.StopTick(); }
-    bool TickRunning() const override { return inner_.TickRunning(); }
-    void ProcessEvents() override { inner_.ProcessEvents(); }
-    void WaitForData(std::span<const int16_t> ports, int32_t count) override {
-        if (!measuring) {
-            measuring = true;
-            startWall = Clock::now();
-            startCpu = CpuSeconds();
-        }
-        if (Clock::now() - startWall >= std::chrono::seconds(3)) *cancel = true;
-        inner_.WaitForData(ports, count);
+        hook = [this] {
+            if (!measuring) {
+                measuring = true;
+                startWall = Clock::now();
+                startCpu = CpuSeconds();
+            }
+            if (Clock::now() - startWall >= std::chrono::seconds(3)) *cancel = true;
+        };
     }
     bool* cancel = nullptr;
     bool measuring = false;
     Clock::time_point startWall;
     double startCpu = 0;
-
-private:
-    PollWaiter inner_;
 };
 
 void BM_SilentWaitCpu(benchmark::State& state) {

@@ -4,24 +4,17 @@
 // a full write to a device paced at 9600 baud, reported as the CPU time spent
 // per second of the write.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
+#include "common/child_process.h"
 #include "core/device_settings.h"
 #include "core/preferences.h"
 #include "encoding/reference_data.h"
@@ -37,75 +30,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using bench::CpuSeconds;
 
 // A scratch program folder with the shipped data, port 1 chosen by hand.
-struct Folder {
-    Folder() {
-        std::string templ = (std::filesystem::temp_directory_path() / "du21r-bench-XXXXXX").string();
-        path = mkdtemp(templ.data());
-        for (const char* name : {"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"})
-            std::ofstream(path + "/" + name, std::ios::binary) << ReadAll(std::string(DU21R_PROGRAM_DIR) + "/" + name);
-        SetProgramFolder(path);
-        LoadCodeTables();
-        CurrentType = kTypeA;
-        LoadCenterLists();
+struct Folder : bench::ScratchFolder {
+    Folder() : ScratchFolder({"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"}) {
         SetComAuto(false);
         SetComPort(1);
     }
-    ~Folder() {
-        ClearCommPathOverrides();
-        SetProgramFolder("");
-        std::filesystem::remove_all(path);
-    }
-    std::string path;
+    ~Folder() { ClearCommPathOverrides(); }
 };
 
 // du21r-devsim behind a link in the folder, pinned to port 1.
 struct Devsim {
-    Devsim(const std::string& link, std::vector<std::string> args) {
-        args.insert(args.begin(), {"--link", link});
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string program = std::string(DU21R_PROGRAM_DIR) + "/du21r-devsim";
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        output = fdopen(out[0], "r");
-        char line[512];
-        while (output && std::fgets(line, sizeof line, output))
-            if (std::string(line).rfind("link: ", 0) == 0) break;
+    Devsim(const std::string& link, std::vector<std::string> args) : process(WithLink(link, args), "link: ") {
         SetCommPathOverride(1, link);
     }
-    ~Devsim() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (output) std::fclose(output);
+    static std::vector<std::string> WithLink(const std::string& link, std::vector<std::string> args) {
+        args.insert(args.begin(), {"--link", link});
+        return args;
     }
-    pid_t pid = -1;
-    FILE* output = nullptr;
+    test::DevsimProcess process;
 };
 
 // Settings with a message image of some length, so the write has blocks to do.

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/atomic_file.h"
 #include "encoding/cp932.h"
+#include "support/atomic_file.h"
 #include "support/du_error.h"
 
 namespace du21r {

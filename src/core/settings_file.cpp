@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <variant>
 
-#include "core/atomic_file.h"
 #include "core/cls_ini.h"
 #include "encoding/cp932.h"
 #include "support/app_paths.h"
+#include "support/atomic_file.h"
 #include "support/du_error.h"
 #include "support/syslog.h"
 #include "support/user_prompt.h"

@@ -2,22 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
-#include "link/mdl_comm.h"
+#include "support/monotonic_clock.h"
 
 namespace du21r {
 namespace {
-
-int64_t NowMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The wake-up pipe is process-wide so that a signal handler can reach it.
 int g_pipe[2] = {-1, -1};
@@ -46,7 +39,7 @@ void PollWaiter::Interrupt() {
 void PollWaiter::StartTick() {
     if (tickRunning_) return;
     tickRunning_ = true;
-    nextTickMs_ = NowMs() + kTickIntervalMs;
+    nextTickMs_ = MonotonicMs() + kTickIntervalMs;
 }
 
 void PollWaiter::StopTick() { tickRunning_ = false; }
@@ -73,20 +66,12 @@ void PollWaiter::Wait(std::span<const int16_t> ports, int32_t count, int timeout
         fds.push_back({g_pipe[0], POLLIN, 0});
         fdPorts.push_back(-1);
     }
-    for (int16_t port : ports) {
-        int fd = CommWaitDescriptor(port);
-        if (fd < 0) continue;
-        auto hung = hungUp_.find(port);
-        if (hung != hungUp_.end()) {
-            if (hung->second == CommOpenSerial(port)) continue;
-            hungUp_.erase(hung);
-        }
-        CommSetWakeLevel(port, count);
-        fds.push_back({fd, POLLIN, 0});
-        fdPorts.push_back(port);
+    for (const auto& line : lines_.LinesToWatch(ports, count)) {
+        fds.push_back({line.fd, POLLIN, 0});
+        fdPorts.push_back(line.port);
     }
 
-    int64_t now = NowMs();
+    int64_t now = MonotonicMs();
     int timeout = timeoutCapMs;
     if (tickRunning_) {
         int64_t untilTick = nextTickMs_ - now;
@@ -103,14 +88,14 @@ void PollWaiter::Wait(std::span<const int16_t> ports, int32_t count, int timeout
             continue;
         }
         if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            hungUp_[fdPorts[i]] = CommOpenSerial(fdPorts[i]);
+            lines_.NoteHangUp(fdPorts[i]);
             lineEvent = true;
         }
     }
     if (lineEvent) DeliverLineEvent();
 
     if (tickRunning_) {
-        now = NowMs();
+        now = MonotonicMs();
         if (now >= nextTickMs_) {
             nextTickMs_ += kTickIntervalMs;
             // After a long stall the tick goes on from now rather than firing a burst.

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 
+#include "link/line_watch.h"
 #include "link/waiter.h"
 
 namespace du21r {
@@ -38,9 +38,7 @@ private:
     bool tickRunning_ = false;
     int64_t nextTickMs_ = 0;
     std::function<void()> interrupt_;
-    // Ports whose line hung up, with the open they belong to: they are not
-    // polled again (a hung-up descriptor polls ready for ever) until reopened.
-    std::map<int16_t, uint64_t> hungUp_;
+    LineWatch lines_;
 };
 
 }  // namespace du21r

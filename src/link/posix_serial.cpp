@@ -5,22 +5,16 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "link/port_paths.h"
 #include "support/api_error.h"
+#include "support/monotonic_clock.h"
 
 namespace du21r {
 namespace {
-
-int64_t MonotonicMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 bool SpeedOf(int32_t baud, speed_t& speed) {
     switch (baud) {

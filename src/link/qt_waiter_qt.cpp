@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "link/mdl_comm.h"
 
 namespace du21r {
 
@@ -46,21 +45,15 @@ void QtWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) {
     QEventLoop loop;
     bool lineEvent = false;
     std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
-    for (int16_t port : ports) {
-        const int fd = CommWaitDescriptor(port);
-        if (fd < 0) continue;
-        auto hung = hungUp_.find(port);
-        if (hung != hungUp_.end()) {
-            if (hung->second == CommOpenSerial(port)) continue;
-            hungUp_.erase(hung);
-        }
-        CommSetWakeLevel(port, count);
+    for (const auto& line : lines_.LinesToWatch(ports, count)) {
+        const int fd = line.fd;
+        const int16_t port = line.port;
         auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QSocketNotifier* n = notifier.get();
         connect(n, &QSocketNotifier::activated, &loop, [this, &loop, &lineEvent, n, port, fd] {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-                hungUp_[port] = CommOpenSerial(port);
+                lines_.NoteHangUp(port);
                 lineEvent = true;
                 n->setEnabled(false);
             }

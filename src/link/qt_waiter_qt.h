@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <map>
 
+#include "link/line_watch.h"
 #include "link/waiter.h"
 
 class QEventLoop;
@@ -46,10 +46,7 @@ private:
     QEventLoop* loop_ = nullptr;
     bool woken_ = false;
     std::function<void()> interrupt_;
-    // Ports whose line hung up, with the open they belong to: a hung-up
-    // descriptor reports ready for ever, so it is not watched again until the
-    // port is reopened.
-    std::map<int16_t, uint64_t> hungUp_;
+    LineWatch lines_;
 };
 
 }  // namespace du21r

@@ -11,6 +11,7 @@
 
 #include "encoding/cp932.h"
 #include "support/app_paths.h"
+#include "support/atomic_file.h"
 #include "support/local_clock.h"
 #include "support/user_prompt.h"
 #include "support/win_error_texts.h"
@@ -99,31 +100,8 @@ void ShowLogFailure(int err) {
     MsgBox(text, PromptButtons::OK, PromptIcon::None, u"ｴﾗｰ");
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes `bytes` to a new file at `path` (replacing it); returns 0 or an errno.
-int WriteNewFile(const std::string& path, const std::string& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    int err = 0;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err;
-}
-
 // Reads the whole file; returns 0, ENOENT when it is missing, or another errno.
-int ReadWholeFile(const std::string& path, std::string& bytes) {
+int ReadLogFile(const std::string& path, std::string& bytes) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
     if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -155,7 +133,7 @@ void InitSysLog() {
     const std::string path = GetSysLogPath();
 
     std::string bytes;
-    int err = ReadWholeFile(path, bytes);
+    int err = ReadLogFile(path, bytes);
     if (err != 0 && err != ENOENT) {
         // An unreadable log is left as it is rather than replaced by an empty one.
         ShowLogFailure(err);
@@ -184,13 +162,7 @@ void InitSysLog() {
 
     // The cut log is written beside the old one and renamed over it, so a
     // failure here never loses the lines the log already held.
-    const std::string temp = path + ".new";
-    err = WriteNewFile(temp, kept);
-    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        ShowLogFailure(err);
-    }
+    if (!ReplaceFileAtomically(path, kept, &err)) ShowLogFailure(err);
 }
 
 void WriteSysLogMsg(const std::u16string& text) {
@@ -201,7 +173,7 @@ void WriteSysLogMsg(const std::u16string& text) {
         return;
     }
     int err = 0;
-    if (!WriteAll(fd, line)) err = errno;
+    if (!WriteFully(fd, line)) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) ShowLogFailure(err);
 }

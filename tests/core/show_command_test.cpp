@@ -1,10 +1,9 @@
 // du21r-cli show and diff, run as a script runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "common/run_program.h"
 #include "common/temp_dir.h"
 
 namespace du21r {
@@ -13,27 +12,8 @@ namespace {
 using test::Sjis;
 using test::TempDir;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const TempDir& dir, const std::string& args) {
-    const std::string errFile = dir.File("stderr.txt");
-    const std::string command =
-        "'" + std::string(DU21R_PROGRAM_DIR) + "/du21r-cli' " + args + " 2>'" + errFile + "'";
-    CliRun run;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    const int status = ::pclose(p);
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.err = TempDir::ReadBytes(errFile);
-    return run;
-}
+using test::RunCli;
+using CliRun = test::ProgramRun;
 
 std::string Fixture(const std::string& name) {
     return TempDir::ReadBytes(std::string(DU21R_TEST_DATA_DIR) + "/core/" + name);
@@ -53,7 +33,7 @@ class ShowCommandTest : public ::testing::Test {
 };
 
 TEST_F(ShowCommandTest, ShowPrintsTheFileInSettingsFileFormAsUtf8) {
-    const CliRun run = RunCli(dir, "show " + File("site.ini", Fixture("settings_written.ini")));
+    const CliRun run = RunCli("show " + File("site.ini", Fixture("settings_written.ini")));
     EXPECT_EQ(run.exitCode, 0);
     // The same lines as the file, in UTF-8 with plain line ends.
     std::string expected = Fixture("settings_written.ini");
@@ -66,7 +46,7 @@ TEST_F(ShowCommandTest, ShowPrintsTheFileInSettingsFileFormAsUtf8) {
 }
 
 TEST_F(ShowCommandTest, ShowFillsMissingKeysAsTheApplicationDoes) {
-    const CliRun run = RunCli(dir, "show " + File("min.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n")));
+    const CliRun run = RunCli("show " + File("min.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n")));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(Contains(run.out, "[設定]\nSentovarin の機種=3\n全解除呼出=False\n"));
     EXPECT_TRUE(Contains(run.out, "\nアボートタイマー=120\n"));
@@ -74,44 +54,44 @@ TEST_F(ShowCommandTest, ShowFillsMissingKeysAsTheApplicationDoes) {
 }
 
 TEST_F(ShowCommandTest, RefusedUnreadableAndMissingFilesExitWithTwo) {
-    const CliRun refused = RunCli(dir, "show " + File("other.ini", "[Window]\r\nLeft=1\r\n"));
+    const CliRun refused = RunCli("show " + File("other.ini", "[Window]\r\nLeft=1\r\n"));
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_TRUE(Contains(refused.err, "指定されたファイルは、Sentovarin 21V の設定ファイルではありません。"));
 
     const CliRun bad =
-        RunCli(dir, "show " + File("bad.ini", Sjis("[設定]\r\nSentovarin の機種=4\r\nダイヤル種別=x\r\n")));
+        RunCli("show " + File("bad.ini", Sjis("[設定]\r\nSentovarin の機種=4\r\nダイヤル種別=x\r\n")));
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_TRUE(Contains(bad.err, dir.File("bad.ini")));
     EXPECT_TRUE(Contains(bad.err, "ダイヤル種別"));
 
-    const CliRun missing = RunCli(dir, "show '" + dir.File("none.ini") + "'");
+    const CliRun missing = RunCli("show '" + dir.File("none.ini") + "'");
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(Contains(missing.err, dir.File("none.ini")));
 
-    EXPECT_EQ(RunCli(dir, "show").exitCode, 2);
-    EXPECT_EQ(RunCli(dir, "show a b").exitCode, 2);
+    EXPECT_EQ(RunCli("show").exitCode, 2);
+    EXPECT_EQ(RunCli("show a b").exitCode, 2);
 }
 
 TEST_F(ShowCommandTest, DiffListsTheFieldsThatDiffer) {
     const std::string a = File("a.ini", Fixture("settings_written.ini"));
     const std::string b = File("b.ini", Sjis("[設定]\r\nSentovarin の機種=4\r\n"));
-    const CliRun same = RunCli(dir, "diff " + a + " " + a);
+    const CliRun same = RunCli("diff " + a + " " + a);
     EXPECT_EQ(same.exitCode, 0);
     EXPECT_EQ(same.out, "");
 
-    const CliRun differ = RunCli(dir, "diff " + a + " " + b);
+    const CliRun differ = RunCli("diff " + a + " " + b);
     EXPECT_EQ(differ.exitCode, 1);
     EXPECT_TRUE(Contains(differ.out, "ダイヤル種別\t2\t0\n"));
     EXPECT_TRUE(Contains(differ.out, "接点メッセージ1\t火災発生 a=b\t\n"));
     EXPECT_TRUE(Contains(differ.out, "入力チャタリング時間8\t2147483647\t700\n"));
     EXPECT_FALSE(Contains(differ.out, "Sentovarin の機種"));  // equal in both
 
-    const CliRun refused = RunCli(dir, "diff " + a + " " + File("empty.ini", ""));
+    const CliRun refused = RunCli("diff " + a + " " + File("empty.ini", ""));
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(RunCli(dir, "diff " + a).exitCode, 2);
+    EXPECT_EQ(RunCli("diff " + a).exitCode, 2);
 }
 
 }  // namespace

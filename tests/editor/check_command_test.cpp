@@ -1,10 +1,9 @@
 // du21r-cli check, run as the installer's scripts run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "common/run_program.h"
 #include "common/temp_dir.h"
 
 namespace du21r {
@@ -13,24 +12,9 @@ namespace {
 using test::Sjis;
 using test::TempDir;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-};
+using CliRun = test::ProgramRun;
 
-CliRun RunCheck(const std::string& file) {
-    const std::string command =
-        "'" + std::string(DU21R_PROGRAM_DIR) + "/du21r-cli' check '" + file + "' 2>/dev/null";
-    CliRun run;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    int status = ::pclose(p);
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
-}
+CliRun RunCheck(const std::string& file) { return test::RunCli("check '" + file + "'"); }
 
 // A settings file of type A: `kinds` gives 通報種別1..6, `lines` the other keys
 // that matter; telecontrol commands are valid and distinct.

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/scripted_prompt.h"
+#include "common/settings_fixture.h"
 #include "common/temp_dir.h"
 #include "core/cls_ini.h"
 #include "core/device_settings.h"
@@ -59,16 +60,7 @@ class FileCommandsTest : public ::testing::Test {
 
     // A settings file of the given type holding one recognisable change.
     std::string MakeSettingsFile(const std::string& name, int16_t type, const std::u16string& telNum) {
-        const DeviceSettings keep = Settings;
-        const int16_t keepType = CurrentType;
-        CurrentType = type;
-        ResetSettings(Settings);
-        Settings.TelType[1] = kTelVoice;
-        Settings.TelNum[1] = telNum;
-        std::string path = dir_.File(name);
-        EXPECT_TRUE(WriteSettingsFile(path, true));
-        Settings = keep;
-        CurrentType = keepType;
+        EXPECT_TRUE(test::WriteVoiceSettingsFile(dir_.File(name), type, telNum));
         return dir_.File(name);
     }
 

@@ -21,18 +21,8 @@ protected:
     }
 };
 
-// The settings image of the builder's fixture, written out by hand.
-const std::string kInsideHex =
-    "2BF0251685220123"
-    "0312345678FFFFFFFFFFFFFF"
-    "090ABC1FFFFFFFFFFFFFFFFF"
-    "123456789012345678901234"
-    "123456789012345678901234"
-    "FFFFFFFFFFFFFFFFFFFFFFFF"
-    "5FFFFFFFFFFFFFFFFFFFFFFF"
-    "123456FFFFFF12345050606070708080909010101111" "1212"
-    "0AFF00"
-    "2300000001000001FFFF000000000100";
+// The settings image of the builder's fixture.
+const std::string& kInsideHex = kInsideFixtureHex;
 
 TEST_F(DeviceImageReaderTest, SettingsImageGivesEveryField) {
     std::vector<uint8_t> image = BytesOf(kInsideHex);

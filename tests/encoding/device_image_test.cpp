@@ -49,24 +49,6 @@ DeviceSettings InsideFixture() {
     return s;
 }
 
-const std::string kInsideFixtureHex =
-    "2B"  // automatic line detection, all-clear call, each-clear call, incoming calls
-    "F0"
-    "25"  // call bits: destinations 1, 3, 6
-    "16"  // mail bits: destinations 2, 3, 5
-    "85"  // inputs 1, 3, 8 inverted
-    "22"  // must call: destinations 2, 6
-    "0123"
-    "0312345678FFFFFFFFFFFFFF"
-    "090ABC1FFFFFFFFFFFFFFFFF"
-    "123456789012345678901234"
-    "123456789012345678901234"
-    "FFFFFFFFFFFFFFFFFFFFFFFF"
-    "5FFFFFFFFFFFFFFFFFFFFFFF"
-    "1234" "56FF" "FFFF" "1234" "5050" "6060" "7070" "8080" "9090" "1010" "1111" "1212"
-    "0A" "FF" "00"
-    "2300" "0000" "0100" "0001" "FFFF" "0000" "0000" "0100";
-
 TEST_F(DeviceImageTest, SettingsImageIsByteExact) {
     std::vector<uint8_t> buffer(kInsideBufferSize, 0);
     ASSERT_EQ(MakeInsideEEPROMData(InsideFixture(), buffer), 123);

@@ -1,10 +1,9 @@
 // du21r-cli encode and decode, run as a script runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "common/run_program.h"
 #include "common/temp_dir.h"
 
 namespace du21r {
@@ -13,23 +12,8 @@ namespace {
 using test::Sjis;
 using test::TempDir;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-CliRun RunCli(const std::string& args) {
-    const std::string command = "'" + std::string(DU21R_PROGRAM_DIR) + "/du21r-cli' " + args + " 2>/dev/null";
-    CliRun run;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    const int status = ::pclose(p);
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
-}
+using test::RunCli;
+using CliRun = test::ProgramRun;
 
 TEST(EncodeCommand, EncodesAndDecodesWithTheShippedTables) {
     struct Case {

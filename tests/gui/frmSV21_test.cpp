@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "common/scripted_prompt.h"
+#include "common/settings_fixture.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
@@ -68,16 +69,7 @@ class FrmSV21Test : public QObject {
 
     // A settings file of `type` with destination 1 a voice call to `telNum`.
     std::string MakeSettingsFile(const std::string& name, int16_t type, const std::u16string& telNum) {
-        const DeviceSettings keep = Settings;
-        const int16_t keepType = CurrentType;
-        CurrentType = type;
-        ResetSettings(Settings);
-        Settings.TelType[1] = kTelVoice;
-        Settings.TelNum[1] = telNum;
-        std::string path = dir_->File(name);
-        if (!WriteSettingsFile(path, true)) qFatal("fixture not written");
-        Settings = keep;
-        CurrentType = keepType;
+        if (!test::WriteVoiceSettingsFile(dir_->File(name), type, telNum)) qFatal("fixture not written");
         return dir_->File(name);
     }
 

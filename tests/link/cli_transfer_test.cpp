@@ -2,9 +2,9 @@
 // them. The companion runs from a scratch copy of the program folder, so its
 // transfer log and system log land there.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "common/run_program.h"
 #include "core/settings_file.h"
 #include "editor/validation.h"
 #include "link_test_support.h"
@@ -12,11 +12,7 @@
 namespace du21r::test {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = ProgramRun;
 
 class CliTransferTest : public LinkTest {
 protected:
@@ -26,47 +22,11 @@ protected:
         chmod(dir_.File("du21r-cli").c_str(), 0755);
     }
 
-    // Starts the companion; `ready` (when given) is polled until it holds, then
-    // SIGINT is sent, as a user's Ctrl+C.
-    CliResult RunCli(std::vector<std::string> args, const std::function<bool(const std::string&)>& ready = {}) {
-        int out[2];
-        if (pipe(out) != 0) return {};
-        std::string errFile = dir_.File("stderr.txt");
-        pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, STDERR_FILENO);
-            int in = open("/dev/null", O_RDONLY);
-            dup2(in, STDIN_FILENO);
-            std::string program = dir_.File("du21r-cli");
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        CliResult r;
-        char buf[4096];
-        bool interrupted = false;
-        for (;;) {
-            ssize_t n = read(out[0], buf, sizeof buf);
-            if (n <= 0) break;
-            r.out.append(buf, static_cast<size_t>(n));
-            if (ready && !interrupted && ready(r.out)) {
-                kill(pid, SIGINT);
-                interrupted = true;
-            }
-        }
-        close(out[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = TempDir::ReadBytes(errFile);
-        return r;
+    // Runs the companion; once `ready` (when given) holds for its output it
+    // gets SIGINT, as a user's Ctrl+C.
+    CliResult RunCli(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& ready = {}) {
+        if (!ready) return RunProgram(dir_.File("du21r-cli"), args);
+        return RunProgram(dir_.File("du21r-cli"), args, [&ready](const ProgramRun& run) { return ready(run.out); });
     }
 
     std::string WriteSettings(const DeviceSettings& s, const std::string& name) {
@@ -154,41 +114,10 @@ TEST_F(CliTransferTest, ExitCodesCarryTheOutcome) {
 TEST_F(CliTransferTest, CtrlCCancelsASilentDeviceAndClosesThePort) {
     DevsimProcess device(Device({"--no-model-code"}));
     std::string in = WriteSettings(FullSettings(), "in.ini");
-    CliResult w;
-    {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        pid_t child = fork();
-        if (child == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(out[1], STDERR_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::string program = dir_.File("du21r-cli");
-            std::string port = device.Path();
-            execl(program.c_str(), program.c_str(), "write", "--port", port.c_str(), in.c_str(), nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        std::string output;
-        char buf[1024];
-        bool sent = false;
-        // The companion announces the wait on standard error ("本体の電源スイッチ...").
-        for (;;) {
-            ssize_t n = read(out[0], buf, sizeof buf);
-            if (n <= 0) break;
-            output.append(buf, static_cast<size_t>(n));
-            if (!sent && output.find("本体の電源スイッチ(POWER)をONにして下さい。") != std::string::npos) {
-                kill(child, SIGINT);
-                sent = true;
-            }
-        }
-        close(out[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        w.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        w.err = output;
-    }
+    // The companion announces the wait on standard error ("本体の電源スイッチ...").
+    CliResult w = RunProgram(dir_.File("du21r-cli"), {"write", "--port", device.Path(), in}, [](const ProgramRun& run) {
+        return run.err.find("本体の電源スイッチ(POWER)をONにして下さい。") != std::string::npos;
+    });
     EXPECT_EQ(w.exitCode, 2);
     EXPECT_NE(w.err.find("cancelled"), std::string::npos);
     std::vector<std::string> lines = TransferLogLines();

@@ -2,8 +2,8 @@
 // du21r-devsim answering on the other end, waits through the poll waiter.
 #include <gtest/gtest.h>
 
+#include "common/hook_waiter.h"
 #include "encoding/device_image.h"
-#include "link/poll_waiter.h"
 #include "link_test_support.h"
 
 namespace du21r::test {
@@ -15,27 +15,6 @@ public:
     void ShowProgressArea() override {}
     void SetProgress(int percent) override { last = percent; }
     int last = -1;
-};
-
-// The poll waiter with a hook before every wait, where a test cancels.
-class HookWaiter : public Waiter {
-public:
-    HookWaiter() {
-        inner_.SetTickHandler([this] { DeliverTick(); });
-        inner_.SetLineEventHandler([this] { DeliverLineEvent(); });
-    }
-    void StartTick() override { inner_.StartTick(); }
-    void StopTick() override { inner_.StopTick(); }
-    bool TickRunning() const override { return inner_.TickRunning(); }
-    void ProcessEvents() override { inner_.ProcessEvents(); }
-    void WaitForData(std::span<const int16_t> ports, int32_t count) override {
-        if (hook) hook();
-        inner_.WaitForData(ports, count);
-    }
-    std::function<void()> hook;
-
-private:
-    PollWaiter inner_;
 };
 
 class DevsimTest : public LinkTest {

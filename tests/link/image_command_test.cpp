@@ -1,11 +1,10 @@
 // du21r-cli image, load-image and report, run as a support script runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/run_program.h"
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
@@ -19,23 +18,7 @@
 namespace du21r::test {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-CliRun RunCli(const std::string& arguments) {
-    const std::string command = "'" + std::string(DU21R_PROGRAM_DIR) + "/du21r-cli' " + arguments + " 2>/dev/null";
-    CliRun run;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return run;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.out.append(buf, n);
-    const int status = ::pclose(p);
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
-}
+using CliRun = ProgramRun;
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 

@@ -1,18 +1,15 @@
 // Shared set-up of the device link tests: a scratch program folder with the
 // shipped reference data, a pinned clock, scripted message boxes, settings
 // that fill both device images, and du21r-devsim started as a child process
-// serving a pseudo-terminal.
+// serving a pseudo-terminal (DevsimProcess, common/child_process.h).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
@@ -110,64 +107,6 @@ inline DeviceSettings FullSettings(int variant = 0) {
     s.ContactMessage[11] = u"ﾃﾞﾝｹﾞﾝ ﾌｸｷ";
     return s;
 }
-
-// du21r-devsim as a child process; the pseudo-terminal it serves is Path().
-class DevsimProcess {
-public:
-    explicit DevsimProcess(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            FILE* devnull = std::fopen("/dev/null", "r");
-            if (devnull) dup2(fileno(devnull), STDIN_FILENO);
-            std::string program = std::string(DU21R_PROGRAM_DIR) + "/du21r-devsim";
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        output_ = fdopen(out[0], "r");
-        char line[512];
-        while (output_ && std::fgets(line, sizeof line, output_)) {
-            std::string l(line);
-            if (!l.empty() && l.back() == '\n') l.pop_back();
-            if (l.rfind("pty: ", 0) == 0) {
-                path_ = l.substr(5);
-                break;
-            }
-        }
-    }
-    ~DevsimProcess() {
-        Stop();
-        if (output_) std::fclose(output_);
-    }
-    DevsimProcess(const DevsimProcess&) = delete;
-    DevsimProcess& operator=(const DevsimProcess&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // Ends the simulator (it saves its memories first with --save) and waits for it.
-    int Stop() {
-        if (pid_ <= 0) return status_;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* output_ = nullptr;
-    std::string path_;
-    int status_ = -1;
-};
 
 inline std::vector<uint8_t> ReadDump(const std::string& path) {
     std::string bytes = TempDir::ReadBytes(path);

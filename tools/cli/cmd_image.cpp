@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli_common.h"
 #include "cli_registry.h"
-#include "core/atomic_file.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
 #include "encoding/cp932.h"
@@ -15,6 +15,7 @@
 #include "encoding/device_image_reader.h"
 #include "encoding/reference_data.h"
 #include "link/settings_report.h"
+#include "support/atomic_file.h"
 #include "support/du_error.h"
 #include "support/user_prompt.h"
 
@@ -32,43 +33,12 @@ private:
 };
 
 bool LoadReferenceData() {
-    const std::string reference = ReferenceDataFilePath();
-    if (!FileExists(reference)) {
-        std::fprintf(stderr, "du21r-cli: %s: reference data file missing\n", reference.c_str());
-        return false;
-    }
-    try {
-        LoadCodeTables(reference);
-    } catch (const DuError& e) {
-        std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", reference.c_str(), e.what());
-        return false;
-    }
-    return true;
+    return LoadReferenceFile([](const std::string& reference) { LoadCodeTables(reference); });
 }
 
 // Reads a settings file into Settings and makes its type the current one.
 bool LoadSettings(const std::string& path) {
-    // The reader takes files of either type once a type is chosen; the file's
-    // own ModelCode then decides.
-    CurrentType = kTypeA;
-    SettingsReadResult read;
-    if (!ReadSettingsFile(path, &read)) {
-        switch (read.failure) {
-            case SettingsReadFailure::NotFound:
-                std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
-                break;
-            case SettingsReadFailure::NotSettings:
-            case SettingsReadFailure::NoTypeChosen:
-                std::fprintf(stderr, "du21r-cli: %s: not a Sentovarin 21V settings file\n", path.c_str());
-                break;
-            case SettingsReadFailure::Unreadable:
-            case SettingsReadFailure::None:
-                std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", path.c_str(),
-                             ToUtf8(read.detail).c_str());
-                break;
-        }
-        return false;
-    }
+    if (!ReadSettingsForCommand(path, "not a Sentovarin 21V settings file")) return false;
     CurrentType = Settings.ModelCode;
     return true;
 }

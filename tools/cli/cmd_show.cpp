@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_common.h"
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
@@ -16,29 +17,9 @@ namespace {
 // Reads `path` into `out`. On failure explains it on standard error (a refused
 // file has already had the application's message printed by the prompt).
 bool Load(const std::string& path, DeviceSettings& out) {
-    // The reader accepts files of either type only once a type is chosen; any
-    // type will do, the file's own ModelCode decides.
-    CurrentType = kTypeA;
-    SettingsReadResult result;
-    if (ReadSettingsFile(path, &result)) {
-        out = Settings;
-        return true;
-    }
-    switch (result.failure) {
-        case SettingsReadFailure::NotFound:
-            std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
-            break;
-        case SettingsReadFailure::NotSettings:
-        case SettingsReadFailure::NoTypeChosen:
-            std::fprintf(stderr, "du21r-cli: %s: refused\n", path.c_str());
-            break;
-        case SettingsReadFailure::Unreadable:
-        case SettingsReadFailure::None:
-            std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", path.c_str(),
-                         ToUtf8(result.detail).c_str());
-            break;
-    }
-    return false;
+    if (!ReadSettingsForCommand(path)) return false;
+    out = Settings;
+    return true;
 }
 
 int Show(const std::vector<std::string>& args) {

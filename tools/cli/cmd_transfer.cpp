@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_common.h"
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "core/preferences.h"
@@ -155,20 +156,13 @@ Parsed ParseArgs(const std::vector<std::string>& args) {
 }
 
 bool LoadReferenceData() {
-    const std::string reference = ReferenceDataFilePath();
-    if (!FileExists(reference)) {
-        std::fprintf(stderr, "du21r-cli: %s: reference data file missing\n", reference.c_str());
-        return false;
-    }
-    try {
-        LoadCodeTables(reference);
-        LoadCenterLists(reference, CurrentType);
-        LoadNgNumbers(reference);
-    } catch (const DuError& e) {
-        std::fprintf(stderr, "du21r-cli: %s: %s\n", reference.c_str(), ToUtf8(e.Description()).c_str());
-        return false;
-    }
-    return true;
+    return LoadReferenceFile(
+        [](const std::string& reference) {
+            LoadCodeTables(reference);
+            LoadCenterLists(reference, CurrentType);
+            LoadNgNumbers(reference);
+        },
+        [](const DuError& e) { return ToUtf8(e.Description()); });
 }
 
 // Runs the exchange as the wizard's step 2 does, then closes the port as the
@@ -257,16 +251,8 @@ int Write(const std::vector<std::string>& args) {
     const std::string& in = p.files[0];
     ConsolePrompt console;
     SetCurrentPrompt(&console);
-    CurrentType = kTypeA;
-    SettingsReadResult read;
-    if (!ReadSettingsFile(in, &read)) {
+    if (!ReadSettingsForCommand(in)) {
         SetCurrentPrompt(nullptr);
-        if (read.failure == SettingsReadFailure::NotFound)
-            std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", in.c_str());
-        else if (read.failure == SettingsReadFailure::Unreadable)
-            std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", in.c_str(), ToUtf8(read.detail).c_str());
-        else
-            std::fprintf(stderr, "du21r-cli: %s: refused\n", in.c_str());
         return kFailed;
     }
     CurrentType = Settings.ModelCode == kTypeD ? kTypeD : kTypeA;

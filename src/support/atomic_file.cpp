@@ -1,4 +1,4 @@
-#include "core/atomic_file.h"
+#include "support/atomic_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -33,20 +33,6 @@ class Fd {
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The file a save really replaces: the target of a symbolic link, else the path.
 std::string ResolveTarget(const std::string& path) {
     struct stat st;
@@ -69,6 +55,23 @@ std::string NameOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool WriteFully(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
     struct stat st;
@@ -99,16 +102,20 @@ FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t
     return FileReadStatus::Ok;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return false;
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) {
+    auto fail = [error](int err) {
+        if (error) *error = err;
+        return false;
+    };
+    if (path.empty()) return fail(ENOENT);
     const std::string target = ResolveTarget(path);
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);
-    if (name.empty()) return false;
+    if (name.empty()) return fail(EISDIR);
 
     struct stat old;
     bool hadOld = ::stat(target.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) return false;
+    if (hadOld && S_ISDIR(old.st_mode)) return fail(EISDIR);
 
     // A unique name beside the target; O_EXCL makes a clash retry rather than
     // write into someone else's file.
@@ -118,21 +125,22 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
         temp = folder + "/." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) return false;
+        if (raw < 0 && errno != EEXIST) return fail(errno);
     }
-    if (raw < 0) return false;
+    if (raw < 0) return fail(EEXIST);
     Fd fd(raw);
 
-    bool ok = WriteAll(fd.get(), bytes);
+    int err = 0;
+    if (!WriteFully(fd.get(), bytes)) err = errno;
     // Keeping the old permission bits is a courtesy; a folder that refuses it
     // still gets the new contents.
-    if (ok && hadOld) (void)::fchmod(fd.get(), old.st_mode & 07777);
-    if (ok) ok = ::fsync(fd.get()) == 0;
-    ok = fd.Close() && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (err == 0 && hadOld) (void)::fchmod(fd.get(), old.st_mode & 07777);
+    if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
+    if (!fd.Close() && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
         ::unlink(temp.c_str());
-        return false;
+        return fail(err);
     }
     // Make the new directory entry itself durable.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

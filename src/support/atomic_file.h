@@ -1,6 +1,7 @@
-// Whole-file reading and atomic replacement for the files DU21R keeps. A file
-// is replaced by writing a new one beside it, flushing it to disk and renaming
-// it into place, so a failed save never loses the previous file.
+// Whole-file reading and atomic replacement for the files DU21R keeps (the
+// settings files, the system log, memory dumps). A file is replaced by writing
+// a new one beside it, flushing it to disk and renaming it into place, so a
+// failed save never loses the previous file.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,12 @@ FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t
 // is written, flushed to disk and renamed over the target. A symbolic link is
 // followed, so the file it names is replaced. The target keeps its permission
 // bits; a new file gets the usual ones. False on any failure, and then the old
-// file is untouched and no temporary file is left behind.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// file is untouched, no temporary file is left behind and `error` (when given)
+// holds the errno of the step that failed.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error = nullptr);
+
+// Writes all of `bytes` to `fd`, going on after interrupted or partial writes.
+// False on a failure (errno tells which).
+bool WriteFully(int fd, std::string_view bytes);
 
 }  // namespace du21r

@@ -1,0 +1,22 @@
+#include "common/settings_fixture.h"
+
+#include "core/device_settings.h"
+#include "core/settings_file.h"
+
+namespace du21r::test {
+
+bool WriteVoiceSettingsFile(const std::string& path, int16_t type, const std::u16string& telNum) {
+    const DeviceSettings keep = Settings;
+    const int16_t keepType = CurrentType;
+    CurrentType = type;
+    ResetSettings(Settings);
+    Settings.TelType[1] = kTelVoice;
+    Settings.TelNum[1] = telNum;
+    std::string written = path;
+    const bool ok = WriteSettingsFile(written, true);
+    Settings = keep;
+    CurrentType = keepType;
+    return ok;
+}
+
+}  // namespace du21r::test

@@ -1,0 +1,50 @@
+#include "cli_common.h"
+
+#include <cstdio>
+
+#include "core/device_settings.h"
+#include "core/settings_file.h"
+#include "encoding/cp932.h"
+#include "encoding/reference_data.h"
+
+namespace du21r::cli {
+
+bool ReadSettingsForCommand(const std::string& path, const char* refusal) {
+    CurrentType = kTypeA;
+    SettingsReadResult read;
+    if (ReadSettingsFile(path, &read)) return true;
+    switch (read.failure) {
+        case SettingsReadFailure::NotFound:
+            std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
+            break;
+        case SettingsReadFailure::NotSettings:
+        case SettingsReadFailure::NoTypeChosen:
+            std::fprintf(stderr, "du21r-cli: %s: %s\n", path.c_str(), refusal);
+            break;
+        case SettingsReadFailure::Unreadable:
+        case SettingsReadFailure::None:
+            std::fprintf(stderr, "du21r-cli: %s: cannot be read: %s\n", path.c_str(), ToUtf8(read.detail).c_str());
+            break;
+    }
+    return false;
+}
+
+std::string CannotBeRead(const DuError& e) { return std::string("cannot be read: ") + e.what(); }
+
+bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
+                       const std::function<std::string(const DuError&)>& describe) {
+    const std::string reference = ReferenceDataFilePath();
+    if (!FileExists(reference)) {
+        std::fprintf(stderr, "du21r-cli: %s: reference data file missing\n", reference.c_str());
+        return false;
+    }
+    try {
+        load(reference);
+    } catch (const DuError& e) {
+        std::fprintf(stderr, "du21r-cli: %s: %s\n", reference.c_str(), describe(e).c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace du21r::cli
