@@ -172,6 +172,7 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
         }
 
         if (scratch.ModelCode != kTypeA && scratch.ModelCode != kTypeD) {
+            r.notText = ini.ReadStatus() == IniReadStatus::NotText;
             MsgBox(NotSettingsFileText(), PromptButtons::OK, PromptIcon::Information, kReadErrorTitle);
             r.failure = SettingsReadFailure::NotSettings;
             return false;

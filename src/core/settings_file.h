@@ -30,6 +30,7 @@ enum class SettingsReadFailure {
 struct SettingsReadResult {
     SettingsReadFailure failure = SettingsReadFailure::None;
     std::u16string detail;  // for Unreadable: what went wrong, key included where known
+    bool notText = false;   // the file is not code page 932 text (turned away as NotSettings)
 };
 
 // Loads the settings file at `path` (UTF-8) into Settings. On failure Settings is

@@ -60,12 +60,34 @@ FileDialogRequest FileCommands::DialogRequest(bool forSaving) const {
     return r;
 }
 
+namespace {
+
+// The first character of a setting that a settings file (code page 932) cannot
+// hold, with the key it belongs to; empty when every text can be stored.
+std::u16string UnstorableCharacterNote(const DeviceSettings& record) {
+    for (const auto& [key, value] : SettingsFileEntries(record)) {
+        std::string bytes;
+        size_t bad = 0;
+        if (EncodeCp932(value, bytes, &bad)) continue;
+        size_t len = 1;
+        if (value[bad] >= 0xD800 && value[bad] <= 0xDBFF && bad + 1 < value.size()) len = 2;
+        return key + u"に設定ファイルに書けない文字「" + value.substr(bad, len) + u"」があります。";
+    }
+    return {};
+}
+
+}  // namespace
+
 bool FileCommands::WriteTo(std::string& path, bool overwriteSilently) {
     const std::string chosen = path;
     if (WriteSettingsFile(path, overwriteSilently)) return true;
     // An empty path means the user declined to overwrite: nothing to report.
-    if (!path.empty())
-        MsgBox(FromUtf8(chosen) + kSaveFailedSuffix, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
+    if (!path.empty()) {
+        std::u16string text = FromUtf8(chosen) + kSaveFailedSuffix;
+        const std::u16string note = UnstorableCharacterNote(Settings);
+        if (!note.empty()) text += u"\r\n" + note;
+        MsgBox(text, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
+    }
     return false;
 }
 

@@ -66,6 +66,11 @@ TEST_F(ShowCommandTest, RefusedUnreadableAndMissingFilesExitWithTwo) {
     EXPECT_TRUE(Contains(bad.err, dir.File("bad.ini")));
     EXPECT_TRUE(Contains(bad.err, "ダイヤル種別"));
 
+    const CliRun notText =
+        RunCli("show " + File("latin.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n識別コード=") + "X\x80Y\r\n"));
+    EXPECT_EQ(notText.exitCode, 2);
+    EXPECT_TRUE(Contains(notText.err, dir.File("latin.ini") + ": not code page 932 text"));
+
     const CliRun missing = RunCli("show '" + dir.File("none.ini") + "'");
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(Contains(missing.err, dir.File("none.ini")));

@@ -216,6 +216,18 @@ TEST_F(FileCommandsTest, FailedSaveNamesTheFileAndStaysUnsaved) {
     EXPECT_EQ(commands_.RecentFiles().Count(), 0);
 }
 
+TEST_F(FileCommandsTest, FailedSaveNamesTheCharacterAFileCannotHold) {
+    Settings.ContactMessage[3] = u"火災😀発生";
+    const std::string f = dir_.File("emoji.ini");
+    prompt_.files = {f};
+    commands_.MakeConfigFile();
+    ASSERT_EQ(prompt_.boxes.size(), 1u);
+    EXPECT_EQ(prompt_.boxes[0].text,
+              FromUtf8(f) + u"は保存できませんでした\r\n接点メッセージ3に設定ファイルに書けない文字「😀」があります。");
+    EXPECT_FALSE(std::filesystem::exists(f));
+    EXPECT_TRUE(IsSettingsChanged());
+}
+
 TEST_F(FileCommandsTest, DeclinedOverwriteSaysNothingMore) {
     const std::string f = MakeSettingsFile("f.ini", kTypeA, u"0311112222");
     MakeChange();

@@ -104,6 +104,15 @@ TEST_F(CliTransferTest, ExitCodesCarryTheOutcome) {
         EXPECT_EQ(w.exitCode, 2);
         EXPECT_NE(w.err.find("Sentovarin 21NDが接続されています。"), std::string::npos);
     }
+    {
+        // The cable pulled in the middle: the wizard's failure text, not silence.
+        DevsimProcess device(Device({"--cable-drop-at", "3"}));
+        CliResult w = RunCli({"write", "--port", device.Path(), in});
+        EXPECT_EQ(w.exitCode, 2);
+        EXPECT_NE(w.err.find("設定内容の転送が失敗しました。\n通信ケーブル、通信ポート番号、ＡＣアダプターを確認して下さい。"),
+                  std::string::npos)
+            << w.err;
+    }
     CliResult w = RunCli({"write", "--port", "COM12", in});
     EXPECT_EQ(w.exitCode, 2);
     w = RunCli({"write", "--port", dir_.File("no-such-port"), in});

@@ -18,6 +18,11 @@ bool ReadSettingsForCommand(const std::string& path, const char* refusal) {
             std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
             break;
         case SettingsReadFailure::NotSettings:
+            if (read.notText) {
+                std::fprintf(stderr, "du21r-cli: %s: not code page 932 text; it cannot be converted\n", path.c_str());
+                break;
+            }
+            [[fallthrough]];
         case SettingsReadFailure::NoTypeChosen:
             std::fprintf(stderr, "du21r-cli: %s: %s\n", path.c_str(), refusal);
             break;

@@ -26,8 +26,9 @@ void PrintHelp(FILE* out) {
     std::fprintf(out,
                  "du21r-cli - command-line companion of DU21R, the configuration tool of the\n"
                  "Sentovarin 21V emergency auto-dialler.\n\nUsage: du21r-cli COMMAND [ARGS]\n\nCommands:\n");
+    // Usage lines on their own line, summaries indented below: some usages are long.
     for (const auto& [name, cmd] : du21r::cli::Registry())
-        std::fprintf(out, "  %-60s %s\n", cmd.usage.c_str(), cmd.summary.c_str());
+        std::fprintf(out, "  %s\n      %s\n", cmd.usage.c_str(), cmd.summary.c_str());
     std::fprintf(out, "\nTexts are read and printed as UTF-8; files are code page 932 as the device tools keep them.\n");
 }
 

@@ -27,6 +27,7 @@
 #include "link/port_monitor.h"
 #include "link/port_paths.h"
 #include "link/transfer_protocol.h"
+#include "link/wizard_texts.h"
 #include "support/du_error.h"
 #include "support/user_prompt.h"
 
@@ -185,6 +186,12 @@ int16_t RunTransfer(const PortChoice& port, bool readMode, After after) {
     int16_t result = session.ConnectAndTransfer();
     after(session);
     session.ClosePort();
+    if (result != 0 && result != 1 && !state.cancel) {
+        // What the wizard's failure page says, without its button hint.
+        const std::u16string page = WizardFailureMessage();
+        std::fprintf(stderr, "%s\n%s\n", ToUtf8(page.substr(0, page.find(u'\r'))).c_str(),
+                     ToUtf8(WizardFailureBottom()).c_str());
+    }
     return result;
 }
 
