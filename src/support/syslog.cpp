@@ -160,6 +160,9 @@ void InitSysLog() {
         SysLogLines[++SysLogLineCount] = LineText(line);
     }
 
+    // A log that already holds just the kept lines needs no rewriting; this is
+    // the usual case, and it spares every start a flush to disk.
+    if (err == 0 && kept == bytes) return;
     // The cut log is written beside the old one and renamed over it, so a
     // failure here never loses the lines the log already held.
     if (!ReplaceFileAtomically(path, kept, &err)) ShowLogFailure(err);
