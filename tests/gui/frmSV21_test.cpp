@@ -54,6 +54,12 @@ class FrmSV21Test : public QObject {
     static QAction* Action(QWidget& w, const char* name) {
         return Find<QAction>(w, QString::fromLatin1(name));
     }
+    // Chooses the notification kind of destination n as the user does in its list.
+    static void ChooseKind(QWidget& w, int n, int kind) {
+        auto* box = Find<QComboBox>(w, QStringLiteral("cmbTelType_%1").arg(n));
+        box->setCurrentIndex(kind);
+        emit box->activated(kind);
+    }
     static QColor Ink(QLabel* l) { return l->palette().color(QPalette::WindowText); }
     static void Type(QLineEdit* box, const QString& text) {
         box->setFocus();
@@ -129,9 +135,7 @@ class FrmSV21Test : public QObject {
         frmSV21 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* kind = Find<QComboBox>(w, "cmbTelType_2");
-        kind->setCurrentIndex(1);
-        emit kind->activated(1);
+        ChooseKind(w, 2, 1);
         QCOMPARE(Settings.TelType[2], kTelMail);
         auto* tel = Find<QLineEdit>(w, "txtTelNum_2");
         QVERIFY(tel->isVisible());
@@ -183,9 +187,7 @@ class FrmSV21Test : public QObject {
         frmSV21 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* kind = Find<QComboBox>(w, "cmbTelType_1");
-        kind->setCurrentIndex(0);
-        emit kind->activated(0);
+        ChooseKind(w, 1, 0);
         Type(Find<QLineEdit>(w, "txtTelNum_1"), QStringLiteral("9,,0312345678"));
         auto clickLater = [](const QString& button) {
             QTimer::singleShot(0, [button] {
@@ -234,9 +236,7 @@ class FrmSV21Test : public QObject {
         frmSV21 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* kind = Find<QComboBox>(w, "cmbTelType_3");
-        kind->setCurrentIndex(2);
-        emit kind->activated(2);
+        ChooseKind(w, 3, 2);
         QVERIFY(IsSettingsChanged());
         prompt_->answers = {PromptAnswer::Yes};
         prompt_->files = {std::nullopt, other};
@@ -292,9 +292,7 @@ class FrmSV21Test : public QObject {
         frmSV21 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* kind = Find<QComboBox>(w, "cmbTelType_1");
-        kind->setCurrentIndex(1);
-        emit kind->activated(1);
+        ChooseKind(w, 1, 1);
         Find<QTabBar>(w, "TabStrip1")->setCurrentIndex(2);
         QCOMPARE(w.CurrentTab(), 3);
         QVERIFY(Find<QWidget>(w, "Picture1_2")->isEnabled());
@@ -323,9 +321,7 @@ class FrmSV21Test : public QObject {
         frmSV21 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* kind = Find<QComboBox>(w, "cmbTelType_1");
-        kind->setCurrentIndex(1);
-        emit kind->activated(1);
+        ChooseKind(w, 1, 1);
         Find<QTabBar>(w, "TabStrip1")->setCurrentIndex(2);
         Type(Find<QLineEdit>(w, "txtMessage_3"), QStringLiteral(" "));
         QTest::mouseClick(Find<QPushButton>(w, "cmdTest"), Qt::LeftButton);
@@ -383,9 +379,7 @@ class FrmSV21Test : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(!w.ValidateSettings());
         QVERIFY(prompt_->boxes.empty());
-        auto* kind = Find<QComboBox>(w, "cmbTelType_4");
-        kind->setCurrentIndex(1);
-        emit kind->activated(1);
+        ChooseKind(w, 4, 1);
         Find<QTabBar>(w, "TabStrip1")->setCurrentIndex(2);
         Type(Find<QLineEdit>(w, "txtSikibetu"), QStringLiteral("AB"));
         Type(Find<QLineEdit>(w, "txtMessage_1"), QStringLiteral("X"));
