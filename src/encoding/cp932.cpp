@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,31 @@ bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex) {
         out.push_back(static_cast<char>(code & 0xFF));
     }
     return true;
+}
+
+std::string EncodeCp932Marked(std::u16string_view text) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        std::string part;
+        size_t bad = 0;
+        const bool whole = EncodeCp932(text.substr(pos), part, &bad);
+        out += part;
+        if (whole) break;
+        const size_t at = pos + bad;
+        uint32_t cp = text[at];
+        size_t used = 1;
+        if (cp >= 0xD800 && cp <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
+            text[at + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+            used = 2;
+        }
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(cp));
+        out += buf;
+        pos = at + used;
+    }
+    return out;
 }
 
 std::string ToUtf8(std::u16string_view text) {

@@ -31,6 +31,11 @@ bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset 
 // represent and reports its index in *badIndex; `out` then holds the bytes before it.
 bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex = nullptr);
 
+// Text to bytes for the logs, which must never fail for one character nor
+// turn a character into another without trace: a character code page 932
+// cannot represent is written as "<U+XXXX>" (a surrogate pair as one code point).
+std::string EncodeCp932Marked(std::u16string_view text);
+
 // UTF-8 for the console and for file names. Invalid UTF-8 becomes U+FFFD; a
 // lone surrogate becomes U+FFFD in UTF-8.
 std::string ToUtf8(std::u16string_view text);

@@ -44,25 +44,6 @@ void AppendStatus(const std::u16string& line) {
     AddLogMessage(line);
 }
 
-// Code page 932 bytes of a line; a character the code page lacks is written
-// as <U+XXXX>, so the line keeps what it said.
-std::string LineBytes(const std::u16string& line) {
-    std::string out;
-    for (char16_t c : line) {
-        int32_t code = Cp932Code(c);
-        if (code < 0) {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(c));
-            out += buf;
-        } else if (code > 0xFF) {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
-        } else {
-            out += static_cast<char>(code);
-        }
-    }
-    return out;
-}
 
 const char16_t kHexDigits[] = u"0123456789ABCDEF";
 
@@ -96,7 +77,7 @@ void G_viewComuniStatusBytes(const std::u16string& strTitle, std::span<const uin
 }
 
 void AddLogMessage(const std::u16string& line) {
-    std::string bytes = LineBytes(line) + "\r\n";
+    std::string bytes = EncodeCp932Marked(line) + "\r\n";
     std::string path = TransferLogPath();
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     int err = 0;

@@ -38,35 +38,8 @@ std::u16string StampToMinutes(const LocalTime& t) {
     return Ascii(buf);
 }
 
-// Code page 932 bytes of a log text. The log is diagnostic and must never fail
-// for one character, nor change a character into another without trace: a
-// character code page 932 has no code for is written as "<U+XXXX>".
-std::string LogBytes(const std::u16string& text) {
-    std::string out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        std::string part;
-        size_t bad = 0;
-        if (EncodeCp932(std::u16string_view(text).substr(pos), part, &bad)) {
-            out += part;
-            break;
-        }
-        out += part;
-        size_t at = pos + bad;
-        uint32_t cp = text[at];
-        size_t used = 1;
-        if (cp >= 0xD800 && cp <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 &&
-            text[at + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[at + 1] - 0xDC00);
-            used = 2;
-        }
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "<U+%04X>", static_cast<unsigned>(cp));
-        out += buf;
-        pos = at + used;
-    }
-    return out;
-}
+// Code page 932 bytes of a log text; the log never fails for one character.
+std::string LogBytes(const std::u16string& text) { return EncodeCp932Marked(text); }
 
 // Text of a kept log line for display; a byte sequence that is not code page
 // 932 shows as U+FFFD so one damaged line does not hide the rest.
