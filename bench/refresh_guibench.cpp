@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/device_settings.h"
-#include "editor/frmSV21.h"
+#include "ui/editor/frmSV21.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
 #include "support/app_paths.h"

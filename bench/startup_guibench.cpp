@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "core/frmSelSVType.h"
+#include "ui/core/frmSelSVType.h"
 #include "core/startup.h"
-#include "core/startup_qt.h"
+#include "ui/core/startup_qt.h"
 #include "support/app_paths.h"
-#include "support/japanese_ui_qt.h"
-#include "support/qt_prompt_qt.h"
+#include "ui/support/japanese_ui_qt.h"
+#include "ui/support/qt_prompt_qt.h"
 
 extern char** environ;
 

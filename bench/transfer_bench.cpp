@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "encoding/memory_dump.h"
 #include "bench_support.h"
 #include "common/child_process.h"
 #include "common/hook_waiter.h"
 #include "core/device_settings.h"
 #include "encoding/device_image.h"
 #include "encoding/reference_data.h"
-#include "link/device_sim.h"
+#include "sim/device_sim.h"
 #include "link/mdl_comm.h"
 #include "link/poll_waiter.h"
 #include "link/port_paths.h"

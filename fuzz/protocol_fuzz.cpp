@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/device_settings.h"
-#include "link/device_sim.h"
+#include "sim/device_sim.h"
 #include "link/mdl_comm.h"
-#include "link/sim_serial.h"
+#include "sim/sim_serial.h"
 #include "link/transfer_log.h"
 #include "link/transfer_protocol.h"
 #include "support/app_paths.h"

@@ -5,9 +5,9 @@
 #include <QApplication>
 
 #include "core/startup.h"
-#include "core/startup_qt.h"
-#include "support/japanese_ui_qt.h"
-#include "support/qt_prompt_qt.h"
+#include "ui/core/startup_qt.h"
+#include "ui/support/japanese_ui_qt.h"
+#include "ui/support/qt_prompt_qt.h"
 #include "support/user_prompt.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/atomic_file.h"
 #include "support/du_error.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/cls_ini.h"
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/du_error.h"
 
 namespace du21r {

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "core/cls_ini.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/app_paths.h"
 #include "support/atomic_file.h"
 #include "support/du_error.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/app_paths.h"
 #include "support/du_error.h"
 #include "support/syslog.h"

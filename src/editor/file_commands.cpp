@@ -7,7 +7,7 @@
 #include "core/device_settings.h"
 #include "core/settings_file.h"
 #include "core/startup.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
 #include "link/transfer_log.h"
 #include "support/du_error.h"

@@ -1,7 +1,7 @@
 #include "editor/main_window_texts.h"
 
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {

@@ -1,7 +1,7 @@
 #include "encoding/message_code.h"
 
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
 
 namespace du21r {

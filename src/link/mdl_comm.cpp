@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "link/posix_serial.h"
 #include "support/api_error.h"
 #include "support/syslog.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/api_error.h"
 #include "support/app_paths.h"
 #include "support/syslog.h"

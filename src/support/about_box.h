@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/version.h"
+
 namespace du21r {
 
 struct ProgramVersion {
@@ -14,7 +16,7 @@ struct ProgramVersion {
 };
 
 // The version this program reports to the user.
-inline constexpr ProgramVersion kProgramVersion{3, 1, 2};
+inline constexpr ProgramVersion kProgramVersion{kVersionMajor, kVersionMinor, kVersionRevision};
 
 // lblTitle: product line, a blank line, and the note on the software's status.
 std::u16string AboutTitleText();

@@ -1,6 +1,6 @@
 #include "support/du_error.h"
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 
 namespace du21r {
 

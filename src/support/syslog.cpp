@@ -9,7 +9,7 @@
 #include <cstring>
 #include <deque>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/app_paths.h"
 #include "support/atomic_file.h"
 #include "support/local_clock.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 
 namespace du21r::test {
 

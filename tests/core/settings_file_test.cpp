@@ -7,7 +7,7 @@
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/app_paths.h"
 
 namespace du21r {

@@ -12,7 +12,7 @@
 #include "core/cls_ini.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/app_paths.h"
 
 namespace du21r {

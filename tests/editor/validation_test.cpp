@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/scripted_prompt.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/image_test_support.h"
 #include "support/du_error.h"
 

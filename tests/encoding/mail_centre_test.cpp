@@ -11,7 +11,7 @@
 
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
 #include "support/app_paths.h"
 

@@ -12,7 +12,7 @@
 
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
 
 namespace du21r {

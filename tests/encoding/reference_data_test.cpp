@@ -9,7 +9,7 @@
 
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/message_code.h"
 #include "support/app_paths.h"
 

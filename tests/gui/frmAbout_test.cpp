@@ -7,7 +7,7 @@
 
 #include "common/scripted_prompt.h"
 #include "core/device_settings.h"
-#include "support/frmAbout.h"
+#include "ui/support/frmAbout.h"
 
 using namespace du21r;
 

@@ -12,7 +12,7 @@
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "encoding/reference_data.h"
-#include "link/frmDontShow.h"
+#include "ui/link/frmDontShow.h"
 #include "link/settings_report.h"
 #include "link/transfer_log.h"
 #include "support/app_paths.h"

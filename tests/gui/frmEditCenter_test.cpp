@@ -17,7 +17,7 @@
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
-#include "encoding/frmEditCenter.h"
+#include "ui/encoding/frmEditCenter.h"
 #include "encoding/reference_data.h"
 #include "support/app_paths.h"
 

@@ -1,5 +1,5 @@
 // The outside-line digit window: what each way of leaving it reports.
-#include "editor/frmOuter.h"
+#include "ui/editor/frmOuter.h"
 
 #include <QPushButton>
 #include <QTest>

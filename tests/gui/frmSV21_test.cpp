@@ -1,6 +1,6 @@
 // The main settings window on the offscreen platform, driven through its
 // controls by their object names; every question is answered by a script.
-#include "editor/frmSV21.h"
+#include "ui/editor/frmSV21.h"
 
 #include <QtTest/qtestspontaneevent.h>
 
@@ -27,12 +27,12 @@
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
-#include "link/frmDontShow.h"
+#include "ui/link/frmDontShow.h"
 #include "support/app_paths.h"
-#include "support/japanese_ui_qt.h"
+#include "ui/support/japanese_ui_qt.h"
 
 using namespace du21r;
 using test::ScriptedPrompt;

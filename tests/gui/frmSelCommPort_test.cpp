@@ -14,11 +14,11 @@
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "core/preferences.h"
-#include "link/device_sim.h"
-#include "link/frmSelCommPort.h"
+#include "sim/device_sim.h"
+#include "ui/link/frmSelCommPort.h"
 #include "link/mdl_comm.h"
-#include "link/sim_serial.h"
-#include "link/transfer_entry_qt.h"
+#include "sim/sim_serial.h"
+#include "ui/link/transfer_entry_qt.h"
 #include "support/app_paths.h"
 
 using namespace du21r;

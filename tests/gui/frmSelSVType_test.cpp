@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "core/device_settings.h"
-#include "core/frmSelSVType.h"
-#include "support/japanese_ui_qt.h"
+#include "ui/core/frmSelSVType.h"
+#include "ui/support/japanese_ui_qt.h"
 
 using namespace du21r;
 

@@ -10,11 +10,11 @@
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
-#include "core/frmSelSVType.h"
+#include "ui/core/frmSelSVType.h"
 #include "core/startup.h"
-#include "core/startup_qt.h"
-#include "editor/frmSV21.h"
-#include "link/frmDontShow.h"
+#include "ui/core/startup_qt.h"
+#include "ui/editor/frmSV21.h"
+#include "ui/link/frmDontShow.h"
 #include "support/app_paths.h"
 
 using namespace du21r;

@@ -9,7 +9,7 @@
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/device_image.h"
 #include "encoding/reference_data.h"
 #include "link/settings_report.h"

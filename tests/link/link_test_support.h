@@ -13,7 +13,7 @@
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
 #include "link/mdl_comm.h"
 #include "link/port_paths.h"

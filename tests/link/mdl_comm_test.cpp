@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "core/preferences.h"
-#include "link/device_sim.h"
+#include "sim/device_sim.h"
 #include "link/port_paths.h"
 #include "link/posix_serial.h"
-#include "link/sim_serial.h"
+#include "sim/sim_serial.h"
 #include "link_test_support.h"
 #include "support/api_error.h"
 

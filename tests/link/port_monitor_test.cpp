@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/device_sim.h"
-#include "link/sim_serial.h"
+#include "sim/device_sim.h"
+#include "sim/sim_serial.h"
 #include "link_test_support.h"
 
 namespace du21r::test {

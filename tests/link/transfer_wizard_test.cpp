@@ -6,8 +6,8 @@
 
 #include "core/preferences.h"
 #include "core/startup.h"
-#include "link/device_sim.h"
-#include "link/sim_serial.h"
+#include "sim/device_sim.h"
+#include "sim/sim_serial.h"
 #include "link/wizard_texts.h"
 #include "link_test_support.h"
 

@@ -8,7 +8,7 @@
 
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/app_paths.h"
 #include "support/local_clock.h"
 

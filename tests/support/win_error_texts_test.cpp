@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {

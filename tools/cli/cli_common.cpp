@@ -4,7 +4,7 @@
 
 #include "core/device_settings.h"
 #include "core/settings_file.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
 
 namespace du21r::cli {

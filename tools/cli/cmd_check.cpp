@@ -8,7 +8,7 @@
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "editor/validation.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
 #include "support/user_prompt.h"
 

@@ -7,7 +7,7 @@
 
 #include "cli_registry.h"
 #include "core/device_settings.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
 

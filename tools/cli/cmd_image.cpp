@@ -10,7 +10,7 @@
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/device_image.h"
 #include "encoding/device_image_reader.h"
 #include "encoding/reference_data.h"

@@ -8,7 +8,7 @@
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "support/user_prompt.h"
 
 namespace du21r::cli {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "encoding/memory_dump.h"
 #include "cli_common.h"
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "core/preferences.h"
 #include "core/settings_file.h"
 #include "editor/validation.h"
-#include "encoding/cp932.h"
+#include "text/cp932.h"
 #include "encoding/reference_data.h"
-#include "link/device_sim.h"
 #include "link/mdl_comm.h"
 #include "link/poll_waiter.h"
 #include "link/port_monitor.h"

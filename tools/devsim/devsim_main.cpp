@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "link/device_sim.h"
+#include "encoding/memory_dump.h"
+#include "sim/device_sim.h"
 #include "pty_cable.h"
 
 namespace du21r::devsim {

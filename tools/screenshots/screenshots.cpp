@@ -16,15 +16,15 @@
 #include <cstdio>
 
 #include "core/device_settings.h"
-#include "core/frmSelSVType.h"
+#include "ui/core/frmSelSVType.h"
 #include "core/startup.h"
-#include "core/startup_qt.h"
-#include "editor/frmSV21.h"
-#include "link/frmDontShow.h"
+#include "ui/core/startup_qt.h"
+#include "ui/editor/frmSV21.h"
+#include "ui/link/frmDontShow.h"
 #include "link/transfer_log.h"
 #include "support/app_paths.h"
-#include "support/frmAbout.h"
-#include "support/japanese_ui_qt.h"
+#include "ui/support/frmAbout.h"
+#include "ui/support/japanese_ui_qt.h"
 
 using namespace du21r;
 

@@ -1,5 +1,5 @@
 // frmEditCenter: controls, captions and bindings of the mail-centre dialog.
-#include "encoding/frmEditCenter.h"
+#include "ui/encoding/frmEditCenter.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/device_settings.h"
-#include "editor/frmOuter.h"
+#include "ui/editor/frmOuter.h"
 #include "editor/outside_line.h"
 
 namespace du21r {

@@ -1,4 +1,4 @@
-#include "core/frmSelSVType.h"
+#include "ui/core/frmSelSVType.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,14 +1,14 @@
-#include "core/startup_qt.h"
+#include "ui/core/startup_qt.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
 #include <vector>
 
-#include "core/frmSelSVType.h"
-#include "editor/frmSV21.h"
+#include "ui/core/frmSelSVType.h"
+#include "ui/editor/frmSV21.h"
 #include "encoding/reference_data.h"
-#include "link/frmDontShow.h"
+#include "ui/link/frmDontShow.h"
 
 namespace du21r {
 

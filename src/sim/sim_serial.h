@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "link/device_sim.h"
+#include "sim/device_sim.h"
 #include "link/serial_line.h"
 #include "link/waiter.h"
 

@@ -1,4 +1,4 @@
-#include "link/frmLogging.h"
+#include "ui/link/frmLogging.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "support/japanese_ui_qt.h"
+#include "ui/support/japanese_ui_qt.h"
 
 #include <QApplication>
 #include <QFont>

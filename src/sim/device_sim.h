@@ -119,10 +119,4 @@ private:
     std::vector<std::string> commands_;
 };
 
-// Raw memory dumps: the memory's bytes, nothing else. A file shorter than the
-// memory fills its start; the rest keeps its value. False with a reason when
-// the file cannot be read or written.
-bool LoadMemoryDump(const std::string& path, std::span<uint8_t> memory, std::string& error);
-bool SaveMemoryDump(const std::string& path, std::span<const uint8_t> memory, std::string& error);
-
 }  // namespace du21r

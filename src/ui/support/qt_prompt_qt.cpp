@@ -1,4 +1,4 @@
-#include "support/qt_prompt_qt.h"
+#include "ui/support/qt_prompt_qt.h"
 
 #include <QApplication>
 #include <QFileDialog>

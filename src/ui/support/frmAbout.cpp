@@ -1,4 +1,4 @@
-#include "support/frmAbout.h"
+#include "ui/support/frmAbout.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "link/sim_serial.h"
+#include "sim/sim_serial.h"
 
 #include <algorithm>
 

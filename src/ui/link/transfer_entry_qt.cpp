@@ -1,9 +1,9 @@
-#include "link/transfer_entry_qt.h"
+#include "ui/link/transfer_entry_qt.h"
 
 #include <QPointer>
 
-#include "link/frmLogging.h"
-#include "link/frmSelCommPort.h"
+#include "ui/link/frmLogging.h"
+#include "ui/link/frmSelCommPort.h"
 
 namespace du21r {
 

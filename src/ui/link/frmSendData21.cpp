@@ -1,4 +1,4 @@
-#include "link/frmSendData21.h"
+#include "ui/link/frmSendData21.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "link/frmDontShow.h"
-#include "link/qt_waiter_qt.h"
+#include "ui/link/frmDontShow.h"
+#include "ui/link/qt_waiter_qt.h"
 #include "link/wizard_texts.h"
 
 namespace du21r {

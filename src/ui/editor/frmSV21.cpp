@@ -1,4 +1,4 @@
-#include "editor/frmSV21.h"
+#include "ui/editor/frmSV21.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,20 +27,20 @@
 
 #include "editor/display_sample.h"
 #include "editor/field_help.h"
-#include "editor/frmOuter.h"
+#include "ui/editor/frmOuter.h"
 #include "editor/main_window_texts.h"
 #include "editor/outside_line.h"
 #include "editor/test_messages.h"
 #include "editor/validation.h"
-#include "encoding/cp932.h"
-#include "encoding/frmEditCenter.h"
+#include "text/cp932.h"
+#include "ui/encoding/frmEditCenter.h"
 #include "encoding/mail_centre.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
-#include "link/frmDontShow.h"
-#include "link/transfer_entry_qt.h"
+#include "ui/link/frmDontShow.h"
+#include "ui/link/transfer_entry_qt.h"
 #include "support/du_error.h"
-#include "support/frmAbout.h"
+#include "ui/support/frmAbout.h"
 #include "support/syslog.h"
 
 namespace du21r {

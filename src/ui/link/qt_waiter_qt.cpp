@@ -1,4 +1,4 @@
-#include "link/qt_waiter_qt.h"
+#include "ui/link/qt_waiter_qt.h"
 
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "link/frmSelCommPort.h"
+#include "ui/link/frmSelCommPort.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

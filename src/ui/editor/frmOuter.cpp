@@ -1,4 +1,4 @@
-#include "editor/frmOuter.h"
+#include "ui/editor/frmOuter.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "link/frmSendData21.h"
+#include "ui/link/frmSendData21.h"
 
 namespace du21r {
 

@@ -1,4 +1,4 @@
-#include "link/device_sim.h"
+#include "sim/device_sim.h"
 
 #include <algorithm>
 #include <cctype>
@@ -195,41 +195,6 @@ void DeviceSim::Command(const std::string& line) {
     writeAddress_ = address;
     writeData_.clear();
     Send(kAck);
-}
-
-bool LoadMemoryDump(const std::string& path, std::span<uint8_t> memory, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() > memory.size()) {
-        error = path + ": " + std::to_string(bytes.size()) + " bytes, more than the memory's " +
-                std::to_string(memory.size());
-        return false;
-    }
-    std::copy(bytes.begin(), bytes.end(), memory.begin());
-    return true;
-}
-
-bool SaveMemoryDump(const std::string& path, std::span<const uint8_t> memory, std::string& error) {
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
-        out.flush();
-        if (!out) {
-            error = temp + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace du21r

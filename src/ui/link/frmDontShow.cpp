@@ -1,4 +1,4 @@
-#include "link/frmDontShow.h"
+#include "ui/link/frmDontShow.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
