@@ -1,6 +1,7 @@
 #include "core/settings_file.h"
 
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <type_traits>
 #include <variant>
@@ -43,12 +44,20 @@ std::u16string OverwriteQuestion(const std::string& path) {
 
 bool TypeChosen() { return CurrentType == kTypeA || CurrentType == kTypeD; }
 
-// Copies the settings file about to be replaced to "backup.ini" in the program
-// folder, replacing the previous backup.
-bool MakeBackup(const std::string& path) {
+// Copies the settings file about to be replaced to "backup.ini" beside the
+// logs, replacing the previous backup. On failure tells which file failed.
+bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes, kMaxBackupBytes) != FileReadStatus::Ok) return false;
-    return ReplaceFileAtomically(ProgramFilePath(kBackupFileName), bytes);
+    if (ReadWholeFile(path, bytes, kMaxBackupBytes) != FileReadStatus::Ok) {
+        r.failure = SettingsWriteFailure::OldFileUnreadable;
+        r.error = errno;
+        return false;
+    }
+    if (!ReplaceFileAtomically(r.backupPath, bytes, &r.error)) {
+        r.failure = SettingsWriteFailure::Backup;
+        return false;
+    }
+    return true;
 }
 
 template <typename T>
@@ -191,10 +200,33 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
     return false;
 }
 
-bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
+int16_t SettingsFileType(const std::string& path) {
+    if (!FileExists(path)) return 0;
+    try {
+        Cls_Ini ini;
+        ini.Path(path);
+        ini.Read();
+        ini.Section(kSettingsSection);
+        const int16_t type = ini.GetInt(u"Sentovarin の機種", 0);
+        return type == kTypeA || type == kTypeD ? type : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string BackupFilePath() { return StateFilePath(kBackupFileName); }
+
+bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result) {
+    SettingsWriteResult local;
+    SettingsWriteResult& r = result ? *result : local;
+    r = SettingsWriteResult{};
+    r.backupPath = BackupFilePath();
     // Without a chosen device type there is nothing to store; the existing file
     // is left alone rather than removed.
-    if (!TypeChosen() || path.empty()) return false;
+    if (!TypeChosen() || path.empty()) {
+        r.failure = SettingsWriteFailure::Write;
+        return false;
+    }
     try {
         if (FileExists(path)) {
             if (!overwriteSilently) {
@@ -202,11 +234,13 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
                     MsgBox(OverwriteQuestion(path), PromptButtons::YesNo, PromptIcon::Question, kSaveTitle);
                 if (answer != PromptAnswer::Yes) {
                     path.clear();
+                    r.failure = SettingsWriteFailure::Declined;
                     return false;
                 }
             }
-            if (!MakeBackup(path)) {
-                WriteSysLogMsg(u"設定ファイルのバックアップに失敗しました: " + FromUtf8(path));
+            if (!MakeBackup(path, r)) {
+                WriteSysLogMsg(u"設定ファイルのバックアップに失敗しました: " + FromUtf8(path) + u" → " +
+                               FromUtf8(r.backupPath));
                 return false;
             }
         }
@@ -231,6 +265,7 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
                 b.field);
         }
         if (!ini.Save()) {
+            r.failure = SettingsWriteFailure::Write;
             WriteSysLogMsg(u"設定ファイルの書き込みに失敗しました: " + FromUtf8(path));
             return false;
         }
@@ -240,6 +275,7 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
     } catch (const std::exception& e) {
         LogErrMsg(0, FromUtf8(e.what()) + u" " + FromUtf8(path), kModuleSource, 0);
     }
+    r.failure = SettingsWriteFailure::Write;
     return false;
 }
 

@@ -2,7 +2,7 @@
 // single section "設定". ReadSettingsFile loads a file into Settings and turns
 // away files that are not settings files of the Sentovarin 21V family;
 // WriteSettingsFile stores Settings, asks before it replaces a file and keeps a
-// copy of the replaced file as "backup.ini" in the program folder.
+// copy of the replaced file as "backup.ini" beside the logs (StateDir).
 #pragma once
 
 #include <cstdint>
@@ -38,12 +38,34 @@ struct SettingsReadResult {
 // CurrentType to its ModelCode.
 bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = nullptr);
 
+// The device type a settings file declares ("Sentovarin の機種" 3 or 4), read
+// quietly: 0 for anything else, a missing or unreadable file included.
+int16_t SettingsFileType(const std::string& path);
+
+// Why a write failed, so a caller can name the file at fault.
+enum class SettingsWriteFailure {
+    None,
+    Declined,           // the user answered No to the overwrite question
+    OldFileUnreadable,  // the file to be replaced could not be read for the backup
+    Backup,             // backup.ini could not be written; the old file is untouched
+    Write,              // the settings file itself could not be written
+};
+
+struct SettingsWriteResult {
+    SettingsWriteFailure failure = SettingsWriteFailure::None;
+    std::string backupPath;  // where backup.ini is kept
+    int error = 0;           // errno of the failed step, where known
+};
+
+// "backup.ini" in the folder of the logs.
+std::string BackupFilePath();
+
 // Stores Settings in `path`. When the file exists it is replaced only after the
 // user agreed (or at once when `overwriteSilently`), and its old contents go to
 // "backup.ini" first. When the user declines, `path` becomes "" and the result is
 // false. The new file is written beside the old one and renamed into place, so a
 // failed save leaves the previous file as it was and returns false.
-bool WriteSettingsFile(std::string& path, bool overwriteSilently);
+bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result = nullptr);
 
 // One key of a settings file bound to its field of a record: the key text, the
 // field, and the value the reader uses when the key is missing.

@@ -24,7 +24,7 @@ StartupResult FailStartup(StartupHost& host, const std::u16string& logText, cons
 
 }  // namespace
 
-std::string StepPicturePath(int n) { return ProgramFilePath(kStepPictureNames.at(static_cast<size_t>(n))); }
+std::string StepPicturePath(int n) { return DataFilePath(kStepPictureNames.at(static_cast<size_t>(n))); }
 
 StartupResult RunStartup(StartupHost& host) {
     AppEnding = false;

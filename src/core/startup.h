@@ -45,7 +45,7 @@ enum class StartupResult {
     Failed    // a required file is missing: the process must end at once
 };
 
-// Full path of step picture n (1..3) in the program folder.
+// Full path of step picture n (1..3) in the data folder.
 std::string StepPicturePath(int n);
 
 // The start-up procedure: resets the application state, prepares the system

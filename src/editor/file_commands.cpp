@@ -1,6 +1,7 @@
 #include "editor/file_commands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "core/cls_ini.h"
@@ -10,8 +11,10 @@
 #include "text/cp932.h"
 #include "encoding/reference_data.h"
 #include "link/transfer_log.h"
+#include "support/api_error.h"
 #include "support/du_error.h"
 #include "support/syslog.h"
+#include "support/win_error_texts.h"
 
 namespace du21r {
 namespace {
@@ -76,14 +79,33 @@ std::u16string UnstorableCharacterNote(const DeviceSettings& record) {
     return {};
 }
 
+// Why the old file's copy could not be kept; empty when the backup was not at fault.
+std::u16string BackupFailureNote(const SettingsWriteResult& r) {
+    if (r.failure != SettingsWriteFailure::Backup && r.failure != SettingsWriteFailure::OldFileUnreadable) return {};
+    std::u16string reason;
+    if (r.error != 0) {
+        reason = WinErrorText(WindowsErrorFromErrno(r.error));
+        if (reason.empty()) reason = FromUtf8(std::strerror(r.error));
+    }
+    std::u16string note = r.failure == SettingsWriteFailure::Backup
+                              ? u"バックアップファイル " + FromUtf8(r.backupPath) + u" を書き込めません。"
+                              : std::u16string(u"バックアップを取るために元のファイルを読み込めません。");
+    if (!reason.empty()) note += u"(" + reason + u")";
+    note += u"\r\n元のファイルは変更されていません。";
+    return note;
+}
+
 }  // namespace
 
 bool FileCommands::WriteTo(std::string& path, bool overwriteSilently) {
     const std::string chosen = path;
-    if (WriteSettingsFile(path, overwriteSilently)) return true;
+    SettingsWriteResult result;
+    if (WriteSettingsFile(path, overwriteSilently, &result)) return true;
     // An empty path means the user declined to overwrite: nothing to report.
     if (!path.empty()) {
         std::u16string text = FromUtf8(chosen) + kSaveFailedSuffix;
+        const std::u16string backupNote = BackupFailureNote(result);
+        if (!backupNote.empty()) text += u"\r\n" + backupNote;
         const std::u16string note = UnstorableCharacterNote(Settings);
         if (!note.empty()) text += u"\r\n" + note;
         MsgBox(text, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
@@ -147,6 +169,11 @@ void FileCommands::OpenConfigFile() {
         if (!chosen) return;
         OpenChosen(*chosen);
     });
+}
+
+void FileCommands::OpenGivenFile(const std::string& path) {
+    if (ConfirmSaveChanges() == -1) return;
+    Guarded([&] { OpenChosen(path); });
 }
 
 bool FileCommands::OpenSettingsFile(const std::string& path) {

@@ -16,7 +16,7 @@ namespace du21r {
 inline constexpr char kTransferLogFileName[] = "転送LOG.TXT";
 inline constexpr int kVoiceSlots = 16;
 
-// Program folder + "/転送LOG.TXT".
+// "転送LOG.TXT" in the folder of the logs (StateDir).
 std::string TransferLogPath();
 
 class TransferLogObserver {

@@ -18,7 +18,7 @@ inline constexpr int kSysLogKeptLines = 10;
 extern std::array<std::u16string, kSysLogKeptLines + 1> SysLogLines;
 extern int SysLogLineCount;
 
-// Program folder + "/SYSTEM.LOG".
+// "SYSTEM.LOG" in the folder of the logs (StateDir).
 std::string GetSysLogPath();
 
 // Cuts the log to its last ten lines (creating it when missing) and fills SysLogLines.

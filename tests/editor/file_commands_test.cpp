@@ -203,6 +203,24 @@ TEST_F(FileCommandsTest, OverwriteKeepsTheOldFileAsBackup) {
     EXPECT_EQ(CurrentFilePath, f);
 }
 
+TEST_F(FileCommandsTest, ABackupThatCannotBeWrittenIsNamedAndTheOldFileKept) {
+    const std::string f = MakeSettingsFile("f.ini", kTypeA, u"0311112222");
+    ASSERT_TRUE(commands_.OpenSettingsFile(f));
+    const std::string old = TempDir::ReadBytes(f);
+    // A folder where backup.ini belongs: no file can be renamed over it, for root too.
+    std::filesystem::create_directory(dir_.File("backup.ini"));
+    Settings.TelNum[1] = u"0399999999";
+    commands_.OverwriteFile();
+    ASSERT_EQ(prompt_.boxes.size(), 1u);
+    const std::u16string& text = prompt_.boxes[0].text;
+    EXPECT_EQ(text.rfind(FromUtf8(f) + u"は保存できませんでした\r\n", 0), 0u) << ToUtf8(text);
+    EXPECT_NE(text.find(u"バックアップファイル " + FromUtf8(dir_.File("backup.ini")) + u" を書き込めません"),
+              std::u16string::npos)
+        << ToUtf8(text);
+    EXPECT_EQ(TempDir::ReadBytes(f), old);
+    EXPECT_TRUE(IsSettingsChanged());
+}
+
 TEST_F(FileCommandsTest, FailedSaveNamesTheFileAndStaysUnsaved) {
     MakeChange();
     const std::string bad = dir_.File("no-such-folder/x.ini");

@@ -1,6 +1,7 @@
 #include "cli_common.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/device_settings.h"
 #include "core/settings_file.h"
@@ -50,6 +51,19 @@ bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
         return false;
     }
     return true;
+}
+
+std::string CannotBeWritten(const SettingsWriteResult& result) {
+    std::string why = result.error != 0 ? std::string(" (") + std::strerror(result.error) + ")" : std::string();
+    switch (result.failure) {
+        case SettingsWriteFailure::Backup:
+            return "cannot be written: its backup " + result.backupPath + " cannot be written" + why +
+                   "; the file is unchanged";
+        case SettingsWriteFailure::OldFileUnreadable:
+            return "cannot be written: the file to be replaced cannot be read for its backup" + why;
+        default:
+            return "cannot be written";
+    }
 }
 
 }  // namespace du21r::cli
