@@ -45,7 +45,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral(
         "DU21R - the configuration tool of the Sentovarin 21V emergency auto-dialler (非常通報装置).\n"
         "Edits a device's settings, keeps them in settings files, and writes them into the device\n"
-        "or reads them back over a serial cable."));
+        "or reads them back over a serial cable.\n"
+        "\n"
+        "Exit status: 0 when it ended normally; 1 when it could not start (no display,\n"
+        "a missing data file, a wrong command line)."));
     // Qt's own options are single-dash words (-platform offscreen).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addHelpOption();
