@@ -24,6 +24,8 @@ install(FILES
     ${CMAKE_SOURCE_DIR}/data/Step2.bmp
     ${CMAKE_SOURCE_DIR}/data/Step3.bmp
   DESTINATION ${CMAKE_INSTALL_DATADIR}/du21r)
+# A settings file to start from: new A-type settings with one destination.
+install(FILES ${CMAKE_SOURCE_DIR}/data/examples/site.ini DESTINATION ${CMAKE_INSTALL_DATADIR}/du21r/examples)
 
 install(FILES ${_pkg}/${DU21R_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_pkg}/${DU21R_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
