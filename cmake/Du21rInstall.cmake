@@ -64,12 +64,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Shared libraries (Qt 6 widgets, the C++ runtime) from dpkg-shlibdeps; then
-# what the programs load at run time: Qt's own Japanese texts for its dialogs
-# and a font with Japanese glyphs.
+# Shared libraries (Qt 6 widgets, gui and core, the C++ runtime) with their
+# versions from dpkg-shlibdeps; then what the programs load at run time: Qt's
+# own Japanese texts for its dialogs and a font with Japanese glyphs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6, qt6-translations-l10n, fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-noto-cjk | fonts-ipafont-gothic | fonts-vlgothic")
 # Native windows on Wayland desktops; on X11 the platform plugin of libqt6gui6 serves.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xvfb")
