@@ -87,9 +87,11 @@ stamp=$work/stamp
 touch "$stamp"
 sleep 1
 
-version=$(run "$prefix/bin/DU21R" --version)
-[ "$version" = "DU21R $(sed -n 's/^project(DU21R VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
-  fail "DU21R --version says '$version'"
+project_version=$(sed -n 's/^project(DU21R VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for program in DU21R du21r-cli du21r-devsim; do
+  [[ "$(run "$prefix/bin/$program" --version)" == *"$project_version"* ]] ||
+    fail "$program --version does not say $project_version"
+done
 set +e
 run "$prefix/bin/DU21R" > "$work/nodisplay.out" 2>&1
 rc=$?
@@ -127,7 +129,7 @@ transfer write write --port "$link" "$home/site.ini"
 transfer read read --port "$link" --type A "$home/back.ini"
 run "$prefix/bin/du21r-cli" diff "$home/site.ini" "$home/back.ini" ||
   fail "the settings read back differ from those written"
-transfer read-again read --port "$link" --type A --force "$home/back.ini"
+transfer read-again read --port "$link" --force "$home/back.ini"
 
 state=$home/.local/state/du21r
 [ -f "$state/転送LOG.TXT" ] || fail "no transfer log in $state"

@@ -1,4 +1,4 @@
-// The preferences file (program name + ".CFG" in the program folder): how the
+// The preferences file (program name + ".CFG" in ConfigDir): how the
 // serial port is chosen, the "IgnoreErrors" switch, and which device path each
 // port number stands for. Every call reads the file afresh and keeps nothing;
 // a value that is missing or cannot be converted gives its default.

@@ -1,4 +1,4 @@
-// mdlLog: the system log "SYSTEM.LOG" in the program folder and the error
+// mdlLog: the system log "SYSTEM.LOG" (in StateDir, see app_paths.h) and the error
 // reports written to it. Failures the user should know about are logged with a
 // time stamp and most are also shown in a warning box; the log is cut to its last
 // ten lines at every start.
