@@ -36,13 +36,7 @@ Cls_Ini OpenReference(const std::string& path) {
 // The keys of a section in file order with their values (empty when missing).
 std::vector<KeyValue> WalkSection(const Cls_Ini& ini, const std::u16string& section) {
     std::vector<KeyValue> entries;
-    const int32_t count = ini.KeyCount(-1, section);
-    entries.reserve(count > 0 ? static_cast<size_t>(count) : 0);
-    for (int32_t i = 0; i < count; ++i) {
-        std::u16string key = ini.GetKey(section, i);
-        std::u16string value = ini.GetValue(section, key, u"");
-        entries.push_back({std::move(key), std::move(value)});
-    }
+    for (auto& [key, value] : ini.SectionEntries(section)) entries.push_back({std::move(key), std::move(value)});
     return entries;
 }
 
