@@ -63,25 +63,37 @@ std::string CopyCli(const std::string& folder) {
 
 struct ChildRun {
     double seconds = -1;
+    double cpuSeconds = -1;
     double peakBytes = 0;
     int exitCode = -1;
 };
 
+std::string ProgramBeside(const std::string& name) {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+// Runs `program` through peak_memory_probe: wall time from the start to the
+// end, and the program's own CPU time, peak memory and exit code.
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args) {
     ChildRun run;
-    int out = -1, err = -1;
+    std::vector<std::string> probeArgs{program};
+    probeArgs.insert(probeArgs.end(), args.begin(), args.end());
+    int out = -1;
     const Clock::time_point start = Clock::now();
-    const pid_t pid = test::StartChild(program, args, &out, &err);
+    const pid_t pid = test::StartChild(ProgramBeside("peak_memory_probe"), probeArgs, &out);
     if (pid < 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    std::string report;
+    char buf[256];
+    for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
     close(out);
-    close(err);
+    if (test::WaitChild(pid) != 0) return run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    long kib = 0;
+    if (std::sscanf(report.c_str(), "%ld %d %lf", &kib, &run.exitCode, &run.cpuSeconds) != 3) return run;
+    run.peakBytes = static_cast<double>(kib) * 1024.0;
     return run;
 }
 
@@ -128,7 +140,7 @@ void LoadEveryList(const std::string& path) {
 void BM_ReferenceDataWith64000BannedNumbers(benchmark::State& state) {
     ReferenceFolders folders(64000);
     const double loadBefore = LoadAverage();
-    std::vector<double> shippedCli, largeCli, shippedLoad, largeLoad;
+    std::vector<double> shippedCli, largeCli, shippedCpu, largeCpu, shippedLoad, largeLoad;
     for (auto _ : state) {
         const ChildRun a = RunChild(folders.shipped.path + "/du21r-cli", {"check", folders.shipped.path + "/site.ini"});
         const ChildRun b = RunChild(folders.large.path + "/du21r-cli", {"check", folders.large.path + "/site.ini"});
@@ -138,6 +150,8 @@ void BM_ReferenceDataWith64000BannedNumbers(benchmark::State& state) {
         }
         shippedCli.push_back(a.seconds);
         largeCli.push_back(b.seconds);
+        shippedCpu.push_back(a.cpuSeconds);
+        largeCpu.push_back(b.cpuSeconds);
         for (auto [folder, times] : {std::pair{&folders.shipped, &shippedLoad}, std::pair{&folders.large, &largeLoad}}) {
             const Clock::time_point start = Clock::now();
             LoadEveryList(folder->path + "/DEFAULT.CFG");
@@ -151,13 +165,14 @@ void BM_ReferenceDataWith64000BannedNumbers(benchmark::State& state) {
     state.counters["cli_shipped_ms"] = Median(shippedCli) * 1000;
     state.counters["cli_large_ms"] = Median(largeCli) * 1000;
     state.counters["cli_ratio"] = Median(largeCli) / Median(shippedCli);
+    state.counters["cli_cpu_ratio"] = Median(largeCpu) / Median(shippedCpu);
     state.counters["load_shipped_ms"] = Median(shippedLoad) * 1000;
     state.counters["load_large_ms"] = Median(largeLoad) * 1000;
     state.counters["load_us_per_entry"] = (Median(largeLoad) - Median(shippedLoad)) * 1e6 / 64000;
 }
 BENCHMARK(BM_ReferenceDataWith64000BannedNumbers)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Printable junk in lines of 0 to 99 characters, a third holding "=", under
+// Printable junk in lines of 0 to 99 characters, many holding "=", under
 // the settings section's header, so that the reader indexes as many key lines
 // as such a file can give it.
 std::string JunkSettings(size_t size) {
@@ -191,7 +206,7 @@ void BM_JunkSettingsFilePeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         const ChildRun j = RunChild(cli, {"show", folder.path + "/junk.ini"});
         const ChildRun s = RunChild(cli, {"show", small});
-        if (j.seconds < 0 || s.exitCode != 0) {
+        if (j.exitCode < 0 || s.exitCode != 0) {
             state.SkipWithError("du21r-cli show failed");
             return;
         }

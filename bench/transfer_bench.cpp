@@ -287,6 +287,7 @@ struct CommandRun {
     size_t wireBytes = 0;
     int blockWrites = 0;
     int exitCode = -1;
+    std::string errors;  // what it printed on standard error
 };
 
 // Runs the copy of du21r-cli in `folder` with `args` to its end.
@@ -298,9 +299,11 @@ CommandRun RunCommand(const Folder& folder, const std::vector<std::string>& args
     const Clock::time_point start = Clock::now();
     const pid_t pid = test::StartChild(folder.path + "/du21r-cli", args, &out, &err);
     if (pid < 0) return run;
+    close(out);
+    char buf[4096];
+    for (ssize_t n; (n = read(err, buf, sizeof buf)) > 0;) run.errors.append(buf, static_cast<size_t>(n));
     run.exitCode = test::WaitChild(pid);
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    close(out);
     close(err);
     std::u16string text;
     if (!DecodeCp932(bench::ReadAll(log), text)) return run;
@@ -374,8 +377,9 @@ void BM_WholeCommand(benchmark::State& state, Command command) {
     std::vector<double> ratios;
     CommandRun last;
     for (auto _ : state) {
-        Devsim device({"--internal", folder.path + "/int.bin", "--external", folder.path + "/ext.bin",
-                       "--external-length", "4096"});
+        std::vector<std::string> deviceArgs{"--internal", folder.path + "/int.bin", "--external", folder.path + "/ext.bin"};
+        if (command == Command::Read) deviceArgs.insert(deviceArgs.end(), {"--external-length", "4096"});
+        Devsim device(deviceArgs);
         std::vector<std::string> args;
         if (command == Command::Read)
             args = {"read", "--port", device.Path(), "--type", "A", folder.path + "/out.ini", "--force"};
@@ -383,7 +387,8 @@ void BM_WholeCommand(benchmark::State& state, Command command) {
             args = {"write", "--port", device.Path(), folder.path + "/in.ini"};
         last = RunCommand(folder, args);
         if (last.exitCode != 0 || last.wireBytes == 0) {
-            state.SkipWithError("the command failed");
+            const std::string why = "the command failed: " + last.errors.substr(0, 300);
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(last.seconds);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "text/cp932.h"
 #include "support/atomic_file.h"
@@ -239,21 +238,38 @@ std::u16string Cls_Ini::GetValue(const std::u16string& SectionName, const std::u
     return Default;
 }
 
-std::vector<std::pair<std::u16string, std::u16string>> Cls_Ini::SectionEntries(
+std::vector<std::pair<std::u16string_view, std::u16string_view>> Cls_Ini::SectionEntries(
     const std::u16string& SectionName) const {
-    std::vector<std::pair<std::u16string, std::u16string>> entries;
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> entries;
     const SectionRecord* sec = FirstSection(SectionName);
     if (!sec) return entries;
     // Every key comes from this first section, so GetValue finds its first
-    // line there: the value of a name is that of its first line.
-    std::unordered_map<std::u16string_view, std::u16string_view> first;
-    first.reserve(sec->keys.size());
-    entries.reserve(sec->keys.size());
+    // line there: a name repeated takes the value of its first line. The
+    // first line of each name is found in an open-addressing table of entry
+    // positions (a section of the reference data holds tens of thousands).
+    const size_t n = sec->keys.size();
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    std::vector<uint32_t> table(size, 0);  // entry position + 1; 0 is empty
+    entries.reserve(n);
     for (Span key : sec->keys) {
         const std::u16string_view line = View(key);
         const std::u16string_view name = KeyNameOf(line);
-        const std::u16string_view value = first.try_emplace(name, ValueOf(line)).first->second;
-        entries.emplace_back(std::u16string(name), std::u16string(value));
+        std::u16string_view value = ValueOf(line);
+        uint64_t hash = 14695981039346656037ull;
+        for (char16_t c : name) hash = (hash ^ c) * 1099511628211ull;
+        for (size_t slot = hash & (size - 1);; slot = (slot + 1) & (size - 1)) {
+            if (table[slot] == 0) {
+                table[slot] = static_cast<uint32_t>(entries.size() + 1);
+                break;
+            }
+            const auto& earlier = entries[table[slot] - 1];
+            if (earlier.first == name) {
+                value = earlier.second;
+                break;
+            }
+        }
+        entries.emplace_back(name, value);
     }
     return entries;
 }

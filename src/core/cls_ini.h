@@ -40,8 +40,10 @@ public:
     // Every key of the first section named `SectionName` in file order, each
     // with the value GetValue gives for it (a repeated name gives the value of
     // its first line every time). The same as asking GetKey and GetValue for
-    // each position, in time proportional to the section's size.
-    std::vector<std::pair<std::u16string, std::u16string>> SectionEntries(const std::u16string& SectionName) const;
+    // each position, in time proportional to the section's size. The texts
+    // stay valid until the document is changed, read again or released.
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> SectionEntries(
+        const std::u16string& SectionName) const;
     bool SetValue(const std::u16string& SectionName, const std::u16string& KeyName, const std::u16string& Value);
     bool Delete(const std::u16string& Section, const std::u16string& Key);
     // False when the file cannot be opened, is empty, or is not code page 932
