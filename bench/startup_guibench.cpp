@@ -4,10 +4,12 @@
 //   - "startup": this program, doing what DU21R's main() does, until the type
 //     selection window has been painted;
 //   - "empty": startup_reference, a QMainWindow and nothing else;
-//   - "label": startup_reference with one Japanese label in that window.
-// Each iteration runs the three once, in an order that rotates, and the
+//   - "label": startup_reference with one Japanese label in that window;
+//   - "large": the start-up again, with 64,000 banned numbers added to the
+//     reference data file (start-up loads the code tables from it).
+// Each iteration runs the four once, in an order that rotates, and the
 // ratios are of the medians (targets: startup/empty at most 1.3, startup/label
-// at most 1.1). The children draw offscreen unless QT_QPA_PLATFORM names
+// at most 1.1, large/startup at most 3). The children draw offscreen unless QT_QPA_PLATFORM names
 // another platform (run under xvfb-run with QT_QPA_PLATFORM=xcb for X11).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -25,13 +27,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/startup.h"
 #include "first_paint_qt.h"
 #include "support/app_paths.h"
 #include "support/user_prompt.h"
+#include "text/cp932.h"
 #include "ui/core/startup_qt.h"
 #include "ui/support/japanese_ui_qt.h"
 #include "ui/support/qt_prompt_qt.h"
@@ -96,14 +101,32 @@ double TimeChild(std::vector<std::string> args) {
     return seconds;
 }
 
-// A program folder holding the shipped data files, as an installation has it.
+// A program folder holding the shipped data files, as an installation has it;
+// with `extraBannedNumbers`, that many entries are added to the reference
+// data file's banned numbers.
 struct ScratchFolder {
     fs::path path;
-    ScratchFolder() {
+    explicit ScratchFolder(int extraBannedNumbers = 0) {
         std::string pattern = (fs::temp_directory_path() / "du21r-startup-XXXXXX").string();
         path = ::mkdtemp(pattern.data());
         for (const char* name : {"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"}) {
             fs::copy_file(fs::path(DU21R_PROGRAM_DIR) / name, path / name);
+        }
+        if (extraBannedNumbers > 0) {
+            std::u16string text;
+            du21r::DecodeCp932(du21r::bench::ReadAll((path / "DEFAULT.CFG").string()), text);
+            const std::u16string header = u"[登録不可番号]\r\n";
+            size_t at = text.find(header);
+            at = at == std::u16string::npos ? text.size() : at + header.size();
+            std::u16string added;
+            for (int i = 0; i < extraBannedNumbers; ++i) {
+                const std::string line = "NG" + std::to_string(10000 + i) + "=090" + std::to_string(10000000 + i) + "\r\n";
+                added.append(line.begin(), line.end());
+            }
+            text.insert(at, added);
+            std::string bytes;
+            du21r::EncodeCp932(text, bytes);
+            std::ofstream((path / "DEFAULT.CFG").string(), std::ios::binary | std::ios::trunc) << bytes;
         }
     }
     ~ScratchFolder() {
@@ -131,19 +154,21 @@ double LoadAverage() {
 // slows one child down, which says nothing about either start-up.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     ScratchFolder folder;
+    ScratchFolder large(64000);
     const std::string self = SelfPath();
     const std::string reference = (fs::path(self).parent_path() / "startup_reference").string();
-    const std::array<std::vector<std::string>, 3> commands = {
+    const std::array<std::vector<std::string>, 4> commands = {
         std::vector<std::string>{reference, "empty", "FD"},
         std::vector<std::string>{reference, "label", "FD"},
         std::vector<std::string>{self, "--child", folder.path.string(), "FD"},
+        std::vector<std::string>{self, "--child", large.path.string(), "FD"},
     };
-    std::array<std::vector<double>, 3> times;
+    std::array<std::vector<double>, 4> times;
     const double loadBefore = LoadAverage();
     size_t round = 0;
     for (auto _ : state) {
-        for (size_t k = 0; k < 3; ++k) {
-            const size_t which = (round + k) % 3;
+        for (size_t k = 0; k < 4; ++k) {
+            const size_t which = (round + k) % 4;
             const double t = TimeChild(commands[which]);
             if (t < 0) {
                 state.SkipWithError("a child process failed");
@@ -155,6 +180,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         state.SetIterationTime(times[2].back());
     }
     const double empty = Median(times[0]), label = Median(times[1]), startup = Median(times[2]);
+    const double withLarge = Median(times[3]);
     state.counters["pairs"] = static_cast<double>(round);
     state.counters["load_avg"] = (loadBefore + LoadAverage()) / 2;
     state.counters["empty_ms"] = empty * 1000;
@@ -163,6 +189,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.counters["ratio_empty"] = startup / empty;
     state.counters["ratio_label"] = startup / label;
     state.counters["label_over_empty"] = label / empty;
+    state.counters["large_reference_ms"] = withLarge * 1000;
+    state.counters["large_reference_ratio"] = withLarge / startup;
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
