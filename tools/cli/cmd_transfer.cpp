@@ -16,6 +16,7 @@
 #include "encoding/memory_dump.h"
 #include "cli_common.h"
 #include "cli_registry.h"
+#include "cli_transfer.h"
 #include "core/device_settings.h"
 #include "core/preferences.h"
 #include "core/settings_file.h"
@@ -34,80 +35,13 @@
 namespace du21r::cli {
 namespace {
 
-enum ExitCode { kDone = 0, kVersionRefused = 1, kFailed = 2 };
-
-// Where --port points: a port number (with automatic search for "auto"), a
-// device path standing in for port 1 during this run.
-struct PortChoice {
-    int16_t port = 1;
-    bool automatic = false;
-};
-
-std::optional<PortChoice> ParsePort(const std::string& text) {
-    PortChoice choice;
-    std::string upper;
-    for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "AUTO") {
-        choice.automatic = true;
-        return choice;
-    }
-    if (upper.size() == 4 && upper.rfind("COM", 0) == 0 && upper[3] >= '1' && upper[3] <= '9') {
-        choice.port = static_cast<int16_t>(upper[3] - '0');
-        return choice;
-    }
-    if (!text.empty() && text.find('/') != std::string::npos) {
-        SetCommPathOverride(1, text);
-        choice.port = 1;
-        return choice;
-    }
-    return std::nullopt;
-}
-
-// Ctrl+C wakes the waiter, which sets the cancel flag in normal context.
-void OnInterrupt(int) { PollWaiter::Interrupt(); }
-
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        struct sigaction sa{};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &oldInt_);
-        sigaction(SIGTERM, &sa, &oldTerm_);
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-
-private:
-    struct sigaction oldInt_{};
-    struct sigaction oldTerm_{};
-};
-
-class ConsoleHost : public TransferHost {
-public:
-    void ShowBottomMessage(const std::u16string& text, int32_t colour) override {
-        if (text.empty()) return;
-        std::fprintf(stderr, "%s%s\n", colour == kColourRed ? "!! " : "", ToUtf8(text).c_str());
-    }
-    void ShowProgressArea() override { last_ = -1; }
-    void SetProgress(int percent) override {
-        if (percent == last_) return;
-        last_ = percent;
-        std::fprintf(stderr, "進行状況 %d%%\n", percent);
-    }
-
-private:
-    int last_ = -1;
-};
-
 struct Parsed {
     std::optional<PortChoice> port;
     std::string type;
     std::string dumpDir;
     bool ignoreErrors = false;
     bool force = false;
+    bool noBackup = false;
     std::vector<std::string> files;
     bool ok = true;
 };
@@ -142,6 +76,8 @@ Parsed ParseArgs(const std::vector<std::string>& args) {
             p.ignoreErrors = true;
         } else if (a == "--force") {
             p.force = true;
+        } else if (a == "--no-backup") {
+            p.noBackup = true;
         } else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "du21r-cli: unknown option %s\n", a.c_str());
             p.ok = false;
@@ -156,50 +92,8 @@ Parsed ParseArgs(const std::vector<std::string>& args) {
     return p;
 }
 
-bool LoadReferenceData() {
-    return LoadReferenceFile(
-        [](const std::string& reference) {
-            LoadCodeTables(reference);
-            LoadCenterLists(reference, CurrentType);
-            LoadNgNumbers(reference);
-        },
-        [](const DuError& e) { return ToUtf8(e.Description()); });
-}
-
-// Runs the exchange as the wizard's step 2 does, then closes the port as the
-// wizard's closing does. The session is handed to `after` before it goes.
-template <typename After>
-int16_t RunTransfer(const PortChoice& port, bool readMode, After after) {
-    TransferState state;
-    state.configuredPort = port.port;
-    state.autoPort = port.automatic;
-    state.M_IsReadMode = readMode;
-    state.step = 2;
-    PollWaiter waiter;
-    waiter.SetInterruptHandler([&] {
-        if (!state.cancel) std::fprintf(stderr, "du21r-cli: cancelled\n");
-        state.cancel = true;
-    });
-    ConsoleHost host;
-    InterruptGuard guard;
-    TransferSession session(state, waiter, host);
-    int16_t result = session.ConnectAndTransfer();
-    after(session);
-    session.ClosePort();
-    if (result != 0 && result != 1 && !state.cancel) {
-        // What the wizard's failure page says, without its button hint.
-        const std::u16string page = WizardFailureMessage();
-        std::fprintf(stderr, "%s\n%s\n", ToUtf8(page.substr(0, page.find(u'\r'))).c_str(),
-                     ToUtf8(WizardFailureBottom()).c_str());
-    }
-    return result;
-}
-
-int ExitFor(int16_t result) {
-    if (result == 0) return kDone;
-    if (result == 1) return kVersionRefused;
-    return kFailed;
-}
+constexpr int kDone = kTransferDone;
+constexpr int kFailed = kTransferFailed;
 
 int Read(const std::vector<std::string>& args) {
     Parsed p = ParseArgs(args);
@@ -214,14 +108,21 @@ int Read(const std::vector<std::string>& args) {
         return kFailed;
     }
     CurrentType = p.type == "A" ? kTypeA : kTypeD;
-    if (!LoadReferenceData()) return kFailed;
+    if (!LoadTransferReferenceData()) return kFailed;
     ResetSettings(Settings);
 
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     bool noSettings = false;
     std::string dumpError;
-    int16_t result = RunTransfer(*p.port, true, [&](const TransferSession& session) {
+    TransferJournal journal("du21r-cli", TransferKind::Read);
+    journal.SetSettingsFile(out);
+    TransferRun run;
+    run.port = *p.port;
+    run.readMode = true;
+    run.journal = &journal;
+    run.after = [&](const TransferSession& session, int16_t result) {
+        (void)result;
         noSettings = session.DeviceHeldNoSettings();
         if (p.dumpDir.empty()) return;
         std::string error;
@@ -230,7 +131,8 @@ int Read(const std::vector<std::string>& args) {
         if (!SaveMemoryDump(p.dumpDir + "/internal.bin", std::span<const uint8_t>(in.data(), 256), error) ||
             !SaveMemoryDump(p.dumpDir + "/external.bin", std::span<const uint8_t>(ex.data(), 4096), error))
             dumpError = error;
-    });
+    };
+    int16_t result = RunTransfer(run);
     int code = ExitFor(result);
     if (code == kDone) {
         if (noSettings)
@@ -252,7 +154,7 @@ int Read(const std::vector<std::string>& args) {
 int Write(const std::vector<std::string>& args) {
     Parsed p = ParseArgs(args);
     if (!p.ok || p.files.size() != 1) {
-        if (p.ok) std::fprintf(stderr, "usage: du21r-cli write --port P IN.INI [--ignore-errors]\n");
+        if (p.ok) std::fprintf(stderr, "usage: du21r-cli write --port P IN.INI [--ignore-errors] [--no-backup]\n");
         return kFailed;
     }
     const std::string& in = p.files[0];
@@ -263,7 +165,7 @@ int Write(const std::vector<std::string>& args) {
         return kFailed;
     }
     CurrentType = Settings.ModelCode == kTypeD ? kTypeD : kTypeA;
-    if (!LoadReferenceData()) {
+    if (!LoadTransferReferenceData()) {
         SetCurrentPrompt(nullptr);
         return kFailed;
     }
@@ -279,7 +181,7 @@ int Write(const std::vector<std::string>& args) {
             return kFailed;
         }
     }
-    int16_t result = RunTransfer(*p.port, false, [](const TransferSession&) {});
+    int16_t result = WriteWithBackup(*p.port, in, !p.noBackup, TransferKind::Write);
     SetCurrentPrompt(nullptr);
     return ExitFor(result);
 }
@@ -329,8 +231,10 @@ int Monitor(const std::vector<std::string>& args) {
 
 const Registrar kRead("read", "read --port P --type A|D OUT.INI [--dump-dir D] [--force]",
                       "read the settings from a device (P: COM1-COM9, auto or a device path)", Read);
-const Registrar kWrite("write", "write --port P IN.INI [--ignore-errors]",
-                       "check a settings file and transfer it to a device", Write);
+const Registrar kWrite("write", "write --port P IN.INI [--ignore-errors] [--no-backup]",
+                       "check a settings file and transfer it to a device, keeping the device's previous "
+                       "settings as a backup (see backups, restore)",
+                       Write);
 const Registrar kMonitor("monitor", "monitor --port P", "show the event codes a working device reports (Ctrl+C ends)",
                          Monitor);
 
