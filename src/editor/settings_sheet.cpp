@@ -112,6 +112,15 @@ SettingsSheet BuildSettingsSheet(const DeviceSettings& s, int16_t type, const Sh
     return sheet;
 }
 
+SheetOptions WorkingSheetOptions(bool showPassword) {
+    SheetOptions o;
+    o.filePath = CurrentFilePath;
+    o.date = NowLocal();
+    o.deviceVersion = DeviceVersionText;
+    o.showPassword = showPassword;
+    return o;
+}
+
 std::u16string SettingsSheetText(const SettingsSheet& sheet) {
     std::u16string text = sheet.title + u"\n";
     for (const auto& [label, value] : sheet.header) text += label + u"\t" + value + u"\n";

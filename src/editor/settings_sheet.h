@@ -41,6 +41,10 @@ struct SheetOptions {
 // count as the main window counts them.
 SettingsSheet BuildSettingsSheet(const DeviceSettings& settings, int16_t type, const SheetOptions& options);
 
+// The options for the working settings: the bound file (CurrentFilePath),
+// today's date and the device version last read (DeviceVersionText).
+SheetOptions WorkingSheetOptions(bool showPassword);
+
 // The sheet as plain text, one line per header line and table row, cells
 // separated by tabs (what the renderer prints, for tests and checks).
 std::u16string SettingsSheetText(const SettingsSheet& sheet);

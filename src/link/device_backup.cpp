@@ -16,6 +16,7 @@
 #include "encoding/device_image.h"
 #include "encoding/device_image_reader.h"
 #include "link/port_paths.h"
+#include "link/transfer_history.h"
 #include "support/api_error.h"
 #include "support/app_paths.h"
 #include "support/atomic_file.h"
@@ -180,7 +181,7 @@ bool LoadInfo(const std::string& folder, DeviceBackup& b, std::string& error) {
 
 }  // namespace
 
-std::string BackupsRoot() { return JoinPath(ProgramFolder(), kBackupsFolderName); }
+std::string BackupsRoot() { return JoinPath(RecordsFolder(), kBackupsFolderName); }
 
 std::string BackupTimeText(const LocalTime& t) {
     char buf[32];
@@ -306,6 +307,16 @@ bool BackupRestorer::ImagesToWrite(WriteImages& images) {
     images.internal.assign(backup_.internal.begin(), backup_.internal.begin() + kWrittenInternalLength);
     images.external = backup_.external;
     return true;
+}
+
+std::vector<std::u16string> BackupListColumns() {
+    return {u"日時", u"ポート", u"機種", u"本体バージョン", u"通報先１の電話番号"};
+}
+
+std::vector<std::u16string> BackupListRow(const DeviceBackup& b) {
+    std::u16string port = FromUtf8("COM" + std::to_string(b.port));
+    if (!b.portPath.empty()) port += u" (" + FromUtf8(b.portPath) + u")";
+    return {FromUtf8(BackupTimeText(b.time)), port, TypeName(b.type), b.versionLine, b.firstNumber};
 }
 
 bool AskWriteWithoutBackup(const std::string& error) {

@@ -28,7 +28,7 @@ inline constexpr char kBackupInfoFile[] = "info.ini";
 // Bytes of the internal memory a write changes: its first four blocks.
 inline constexpr int32_t kWrittenInternalLength = 128;
 
-// The folder that holds the backups: "backups" in the folder of the logs.
+// The folder that holds the backups: "backups" in RecordsFolder().
 std::string BackupsRoot();
 
 struct DeviceBackup {
@@ -57,6 +57,14 @@ std::vector<DeviceBackup> ListDeviceBackups();
 // Loads the backup in `folder` (a path, or a name under BackupsRoot()). False
 // with a reason when it is missing or damaged.
 bool LoadDeviceBackup(const std::string& folder, DeviceBackup& backup, std::string& error);
+
+// The restore window's list: its column captions and one backup's row (time,
+// port, type, version, destination 1's number).
+std::vector<std::u16string> BackupListColumns();
+std::vector<std::u16string> BackupListRow(const DeviceBackup& backup);
+// Title and texts of the restore command's boxes.
+inline constexpr char16_t kRestoreTitle[] = u"本体の設定を元に戻す";
+inline constexpr char16_t kNoBackupsText[] = u"本体の設定の控えはありません。\r\n控えは本体に設定を書き込むたびに作られます。";
 
 // "yyyy/mm/dd hh:mm:ss".
 std::string BackupTimeText(const LocalTime& time);

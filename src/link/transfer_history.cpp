@@ -74,7 +74,9 @@ std::u16string TransferKindText(TransferKind kind) {
     return u"";
 }
 
-std::string TransferHistoryPath() { return JoinPath(ProgramFolder(), kTransferHistoryFileName); }
+std::string RecordsFolder() { return ProgramFolder(); }
+
+std::string TransferHistoryPath() { return JoinPath(RecordsFolder(), kTransferHistoryFileName); }
 
 std::string TransferHistoryHeader() {
     return "日時,プログラム,転送,ポート,機種,本体バージョン,設定ファイル,控え,結果,メッセージ";

@@ -35,7 +35,11 @@ struct TransferRecord {
     std::u16string message;
 };
 
-// Folder of the logs + "/転送履歴.csv".
+// The folder of the files the programs write (SYSTEM.LOG and the others):
+// the transfer history and the device backups live there too.
+std::string RecordsFolder();
+
+// RecordsFolder() + "/転送履歴.csv".
 std::string TransferHistoryPath();
 
 // The header line and one record as a CSV line (UTF-8, no line end). Fields

@@ -39,6 +39,7 @@ TransferWizard::TransferWizard(WizardView& view, Waiter& waiter, TransferOwner& 
       keeper_(*session_, state_, AskWriteWithoutBackup),
       journal_("DU21R", readMode ? TransferKind::Read : TransferKind::Write) {
     state_.M_IsReadMode = readMode;
+    journal_.SetSettingsFile(CurrentFilePath);
     SetWriteHooks(nullptr);
 }
 
@@ -124,7 +125,6 @@ int16_t TransferWizard::RunStep2() {
     view_.Repaint();
     if (!pictureShown) return -1;
     running_ = true;
-    journal_.SetSettingsFile(CurrentFilePath);
     journal_.Begin();
     int16_t r = session_->ConnectAndTransfer();
     running_ = false;
