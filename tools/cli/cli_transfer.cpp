@@ -1,6 +1,9 @@
 #include "cli_transfer.h"
 
 #include <signal.h>
+#include <sys/time.h>
+
+#include <CLI/CLI.hpp>
 
 #include <cctype>
 #include <cstdio>
@@ -20,6 +23,44 @@ namespace {
 
 // Ctrl+C wakes the waiter, which sets the cancel flag in normal context.
 void OnInterrupt(int) { PollWaiter::Interrupt(); }
+
+// The end of the time --timeout allows: the same cancel as Ctrl+C.
+volatile sig_atomic_t timedOut = 0;
+void OnTimeout(int) {
+    timedOut = 1;
+    PollWaiter::Interrupt();
+}
+
+// Arms a one-shot timer for `seconds` (none when 0) and disarms it when it goes.
+class TimeoutGuard {
+public:
+    explicit TimeoutGuard(double seconds) : armed_(seconds > 0) {
+        timedOut = 0;
+        if (!armed_) return;
+        struct sigaction sa{};
+        sa.sa_handler = OnTimeout;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGALRM, &sa, &old_);
+        itimerval t{};
+        t.it_value.tv_sec = static_cast<time_t>(seconds);
+        t.it_value.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(t.it_value.tv_sec)) * 1e6);
+        if (t.it_value.tv_sec == 0 && t.it_value.tv_usec == 0) t.it_value.tv_usec = 1;
+        setitimer(ITIMER_REAL, &t, nullptr);
+    }
+    ~TimeoutGuard() {
+        if (!armed_) return;
+        itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &old_, nullptr);
+    }
+    TimeoutGuard(const TimeoutGuard&) = delete;
+    TimeoutGuard& operator=(const TimeoutGuard&) = delete;
+
+private:
+    bool armed_;
+    struct sigaction old_{};
+};
+
 
 class ConsoleHost : public TransferHost {
 public:
@@ -51,6 +92,41 @@ InterruptGuard::InterruptGuard() {
 InterruptGuard::~InterruptGuard() {
     sigaction(SIGINT, &oldInt_, nullptr);
     sigaction(SIGTERM, &oldTerm_, nullptr);
+}
+
+bool IsPortText(const std::string& text) {
+    std::string upper;
+    for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "AUTO" || (upper.size() == 4 && upper.rfind("COM", 0) == 0 && upper[3] >= '1' && upper[3] <= '9') ||
+           text.find('/') != std::string::npos;
+}
+
+std::optional<PortChoice> TakePortText(const std::string& text) {
+    std::optional<PortChoice> port = ParsePort(text);
+    if (!port) std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
+    return port;
+}
+
+void AddPortOption(CLI::App& command, std::string& portText) {
+    command
+        .add_option("--port", portText,
+                    "COM1 to COM9 (numbers as the preferences assign them; see 'du21r-cli ports'), "
+                    "auto (search every port), or a device path")
+        ->required()
+        ->type_name("P")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return IsPortText(text) ? std::string() : "not COM1 to COM9, auto, or a device path: " + text;
+            },
+            ""));
+}
+
+void AddTimeoutOption(CLI::App& command, double& seconds) {
+    command
+        .add_option("--timeout", seconds,
+                    "give up after SECONDS in all: the transfer is cancelled, the port closed (default: no limit)")
+        ->check(CLI::PositiveNumber.description(""))
+        ->type_name("SECONDS");
 }
 
 std::optional<PortChoice> ParsePort(const std::string& text) {
@@ -88,14 +164,21 @@ int16_t RunTransfer(const TransferRun& run) {
     state.configuredPort = run.port.port;
     state.autoPort = run.port.automatic;
     state.M_IsReadMode = run.readMode;
+    state.adoptDeviceType = run.adoptType;
     state.step = 2;
     PollWaiter waiter;
     waiter.SetInterruptHandler([&] {
-        if (!state.cancel) std::fprintf(stderr, "du21r-cli: cancelled\n");
+        if (!state.cancel) {
+            if (timedOut)
+                std::fprintf(stderr, "du21r-cli: no end after %g seconds (--timeout); cancelled\n", run.timeout);
+            else
+                std::fprintf(stderr, "du21r-cli: cancelled\n");
+        }
         state.cancel = true;
     });
     ConsoleHost host;
     InterruptGuard guard;
+    TimeoutGuard limit(run.timeout);
     TransferSession session(state, waiter, host);
     if (run.hooks) session.SetWriteHooks(run.hooks(session, state));
     if (run.journal) run.journal->Begin();
@@ -117,7 +200,7 @@ int16_t RunTransfer(const TransferRun& run) {
 }
 
 int16_t WriteWithBackup(const PortChoice& port, const std::string& settingsFile, bool backup, TransferKind kind,
-                        const DeviceBackup* restore) {
+                        double timeout, const DeviceBackup* restore) {
     TransferJournal journal("du21r-cli", kind);
     journal.SetSettingsFile(settingsFile);
     std::unique_ptr<DeviceBackupKeeper> keeper;
@@ -130,6 +213,7 @@ int16_t WriteWithBackup(const PortChoice& port, const std::string& settingsFile,
     };
     TransferRun run;
     run.port = port;
+    run.timeout = timeout;
     run.journal = &journal;
     run.hooks = [&](const TransferSession& session, const TransferState& state) -> WriteHooks* {
         if (restore)

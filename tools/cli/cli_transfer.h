@@ -1,8 +1,8 @@
 // The device transfers of du21r-cli (read, write, restore, verify) run as the
 // wizard's step 2 runs them: the port from --port, the exchange with its
-// messages and progress on standard error, Ctrl+C as Cancel, the port closed
-// as the wizard's closing does, one line in the transfer history and a
-// one-line summary on standard error.
+// messages and progress on standard error, Ctrl+C or the end of --timeout as
+// Cancel, the port closed as the wizard's closing does, one line in the
+// transfer history and a one-line summary on standard error.
 #pragma once
 
 #include <signal.h>
@@ -16,6 +16,10 @@
 #include "link/transfer_history.h"
 #include "link/transfer_protocol.h"
 
+namespace CLI {
+class App;
+}
+
 namespace du21r::cli {
 
 enum TransferExit { kTransferDone = 0, kTransferVersionRefused = 1, kTransferFailed = 2 };
@@ -26,8 +30,17 @@ struct PortChoice {
     int16_t port = 1;
     bool automatic = false;
 };
-// COM1 to COM9 (any case), auto, or a device path; nothing for anything else.
+// True when `text` names a port as --port takes it: COM1 to COM9 (any case),
+// auto, or a device path.
+bool IsPortText(const std::string& text);
+// The port `text` names; a device path is made to stand for port 1.
 std::optional<PortChoice> ParsePort(const std::string& text);
+// ParsePort, explained on standard error when `text` names no port.
+std::optional<PortChoice> TakePortText(const std::string& text);
+
+// The options the transfer commands share: --port P (required) and --timeout SECONDS.
+void AddPortOption(CLI::App& command, std::string& portText);
+void AddTimeoutOption(CLI::App& command, double& seconds);
 
 // Ctrl+C and SIGTERM wake the poll waiter (PollWaiter::Interrupt) while it lives.
 class InterruptGuard {
@@ -48,6 +61,9 @@ bool LoadTransferReferenceData();
 struct TransferRun {
     PortChoice port;
     bool readMode = false;
+    // Read mode: a device of the other type is read as the type it announces.
+    bool adoptType = false;
+    double timeout = 0;  // seconds; 0 waits as long as it takes
     // Given to the session before the exchange (not owned).
     std::function<WriteHooks*(const TransferSession&, const TransferState&)> hooks;
     // Sees the session once the exchange has ended, before the port closes.
@@ -65,7 +81,7 @@ int16_t RunTransfer(const TransferRun& run);
 // A backup that cannot be saved stops the write before anything is written.
 // `settingsFile` is named in the history.
 int16_t WriteWithBackup(const PortChoice& port, const std::string& settingsFile, bool backup, TransferKind kind,
-                        const DeviceBackup* restore = nullptr);
+                        double timeout, const DeviceBackup* restore = nullptr);
 
 // 0, 1 or 2 for a transfer's result.
 int ExitFor(int16_t result);

@@ -1,6 +1,9 @@
 // du21r-cli backups and restore: the device's previous settings kept on every
 // write, listed, and written back byte for byte.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +18,7 @@
 namespace du21r::cli {
 namespace {
 
-int Backups(const std::vector<std::string>& args) {
-    if (!args.empty()) {
-        std::fprintf(stderr, "usage: du21r-cli backups\n");
-        return 2;
-    }
+int Backups() {
     std::string out;
     for (const auto& b : ListDeviceBackups()) {
         out += b.folder + "\t" + BackupTimeText(b.time) + "\tCOM" + std::to_string(b.port);
@@ -30,34 +29,19 @@ int Backups(const std::vector<std::string>& args) {
     return std::fflush(stdout) == 0 ? 0 : 2;
 }
 
-int Restore(const std::vector<std::string>& args) {
-    std::optional<PortChoice> port;
-    std::vector<std::string> operands;
-    bool backup = true;
-    bool ok = true;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--port" && i + 1 < args.size()) {
-            port = ParsePort(args[++i]);
-            if (!port) {
-                std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
-                ok = false;
-            }
-        } else if (args[i] == "--no-backup") {
-            backup = false;
-        } else if (args[i].rfind("--", 0) == 0) {
-            std::fprintf(stderr, "du21r-cli: unknown option %s\n", args[i].c_str());
-            ok = false;
-        } else {
-            operands.push_back(args[i]);
-        }
-    }
-    if (!ok || !port || operands.size() != 1) {
-        std::fprintf(stderr, "usage: du21r-cli restore --port P BACKUP_FOLDER [--no-backup]\n");
-        return kTransferFailed;
-    }
+struct RestoreArgs {
+    std::string portText;
+    std::string folder;
+    bool noBackup = false;
+    double timeout = 0;
+};
+
+int Restore(const RestoreArgs& a) {
+    const std::optional<PortChoice> port = TakePortText(a.portText);
+    if (!port) return kTransferFailed;
     DeviceBackup saved;
     std::string error;
-    if (!LoadDeviceBackup(operands[0], saved, error)) {
+    if (!LoadDeviceBackup(a.folder, saved, error)) {
         std::fprintf(stderr, "du21r-cli: %s\n", error.c_str());
         return kTransferFailed;
     }
@@ -68,19 +52,30 @@ int Restore(const std::vector<std::string>& args) {
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     const int16_t result =
-        WriteWithBackup(*port, JoinPath(saved.folder, kBackupSettingsFile), backup, TransferKind::Restore, &saved);
+        WriteWithBackup(*port, JoinPath(saved.folder, kBackupSettingsFile), !a.noBackup, TransferKind::Restore,
+                        a.timeout, &saved);
     SetCurrentPrompt(nullptr);
     return ExitFor(result);
 }
 
-const Registrar kBackups("backups", "backups",
-                         "list the device backups kept on every write, newest first: folder, time, port, type, "
-                         "version (tab-separated)",
-                         Backups);
-const Registrar kRestore("restore", "restore --port P BACKUP_FOLDER [--no-backup]",
-                         "write a backup's memory images back to the device byte for byte, keeping a backup of "
-                         "what it holds first",
-                         Restore);
+const Registrar kBackups(
+    "backups",
+    "list the device backups kept on every write, newest first: folder, time, port, type, version (tab-separated)",
+    kExitDoneOrFailed, [](CLI::App&) -> Runner { return [] { return Backups(); }; });
+const Registrar kRestore(
+    "restore",
+    "write a backup's memory images back to the device byte for byte, keeping a backup of what it holds first",
+    "  0  done\n"
+    "  1  the device's version does not fit this tool; nothing transferred\n"
+    "  2  wrong command line, no such backup, cancelled, or the transfer failed\n",
+    [](CLI::App& command) -> Runner {
+        auto a = std::make_shared<RestoreArgs>();
+        AddPortOption(command, a->portText);
+        command.add_option("BACKUP_FOLDER", a->folder, "a folder 'du21r-cli backups' lists, or its name")->required();
+        command.add_flag("--no-backup", a->noBackup, "write without keeping what the device holds first");
+        AddTimeoutOption(command, a->timeout);
+        return [a] { return Restore(*a); };
+    });
 
 }  // namespace
 }  // namespace du21r::cli

@@ -1,5 +1,8 @@
 // du21r-cli history: the transfer history of this machine as it is kept (CSV).
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,22 +12,7 @@
 namespace du21r::cli {
 namespace {
 
-int History(const std::vector<std::string>& args) {
-    size_t last = 0;
-    if (args.size() == 2 && args[0] == "--last") {
-        try {
-            last = static_cast<size_t>(std::stoul(args[1]));
-        } catch (const std::exception&) {
-            last = 0;
-        }
-        if (last == 0) {
-            std::fprintf(stderr, "du21r-cli: --last takes a number above 0\n");
-            return 2;
-        }
-    } else if (!args.empty()) {
-        std::fprintf(stderr, "usage: du21r-cli history [--last N]\n");
-        return 2;
-    }
+int History(size_t last) {
     std::vector<std::string> lines;
     std::string error;
     if (!ReadTransferHistory(lines, last, &error)) {
@@ -37,8 +25,14 @@ int History(const std::vector<std::string>& args) {
     return std::fflush(stdout) == 0 ? 0 : 2;
 }
 
-const Registrar kHistory("history", "history [--last N]",
-                         "print the transfer history of this machine (CSV with its header line, UTF-8)", History);
+const Registrar kHistory("history", "print the transfer history of this machine (CSV with its header line, UTF-8)",
+                         kExitDoneOrFailed, [](CLI::App& command) -> Runner {
+                             auto last = std::make_shared<size_t>(0);
+                             command.add_option("--last", *last, "only the newest N transfers")
+                                 ->check(CLI::PositiveNumber.description(""))
+                                 ->type_name("N");
+                             return [last] { return History(*last); };
+                         });
 
 }  // namespace
 }  // namespace du21r::cli

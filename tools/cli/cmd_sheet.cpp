@@ -1,8 +1,10 @@
 // du21r-cli sheet: the printable settings sheet of a settings file as a PDF
 // (A4, Japanese font embedded), drawn by Qt on the offscreen platform.
+#include <CLI/CLI.hpp>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,23 +20,15 @@
 namespace du21r::cli {
 namespace {
 
-int Sheet(const std::vector<std::string>& args) {
-    std::vector<std::string> operands;
+struct SheetArgs {
+    std::string in;
+    std::string out;
     bool showPassword = false;
-    for (const auto& a : args) {
-        if (a == "--show-password") {
-            showPassword = true;
-        } else if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "du21r-cli: unknown option %s\n", a.c_str());
-            return 2;
-        } else {
-            operands.push_back(a);
-        }
-    }
-    if (operands.size() != 2) {
-        std::fprintf(stderr, "usage: du21r-cli sheet FILE.INI OUT.pdf [--show-password]\n");
-        return 2;
-    }
+};
+
+int Sheet(const SheetArgs& a) {
+    const std::vector<std::string> operands = {a.in, a.out};
+    const bool showPassword = a.showPassword;
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     struct PromptReset {
@@ -69,10 +63,16 @@ int Sheet(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Registrar kSheet("sheet", "sheet FILE.INI OUT.pdf [--show-password]",
-                       "write the printable settings sheet of a settings file as a PDF (A4); the password is "
-                       "masked unless --show-password",
-                       Sheet);
+const Registrar kSheet("sheet", "write the printable settings sheet of a settings file as an A4 PDF", kExitDoneOrFailed,
+                       [](CLI::App& command) -> Runner {
+                           auto a = std::make_shared<SheetArgs>();
+                           command.add_option("FILE.INI", a->in, "the settings file")->required();
+                           command.add_option("OUT.pdf", a->out, "the PDF to write (replaced when it exists)")
+                               ->required();
+                           command.add_flag("--show-password", a->showPassword,
+                                            "print the password (it is masked otherwise)");
+                           return [a] { return Sheet(*a); };
+                       });
 
 }  // namespace
 }  // namespace du21r::cli

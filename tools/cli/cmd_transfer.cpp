@@ -1,14 +1,18 @@
 // du21r-cli read, write and monitor: the device transfers and the port monitor
 // of the application, on a serial port or a simulated device, without windows.
 // The exchange, its messages and the transfer log "転送LOG.TXT" are those of the
-// application; progress and messages go to standard error. Ctrl+C cancels and
-// closes the port.
+// application; progress and messages go to standard error. Ctrl+C, or the end
+// of the time --timeout allows, cancels and closes the port.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <CLI/CLI.hpp>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,79 +39,46 @@
 namespace du21r::cli {
 namespace {
 
+constexpr int kDone = kTransferDone;
+constexpr int kFailed = kTransferFailed;
+
 struct Parsed {
     std::optional<PortChoice> port;
+    std::string portText;
     std::string type;
     std::string dumpDir;
     bool ignoreErrors = false;
     bool force = false;
     bool noBackup = false;
+    double timeout = 0;  // seconds; 0 waits as long as it takes
     std::vector<std::string> files;
     bool ok = true;
 };
 
-Parsed ParseArgs(const std::vector<std::string>& args) {
-    Parsed p;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "du21r-cli: %s needs a value\n", a.c_str());
-                p.ok = false;
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        if (a == "--port") {
-            auto v = value();
-            if (!v) break;
-            p.port = ParsePort(*v);
-            if (!p.port) {
-                std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
-                p.ok = false;
-            }
-        } else if (a == "--type") {
-            auto v = value();
-            if (v) p.type = *v;
-        } else if (a == "--dump-dir") {
-            auto v = value();
-            if (v) p.dumpDir = *v;
-        } else if (a == "--ignore-errors") {
-            p.ignoreErrors = true;
-        } else if (a == "--force") {
-            p.force = true;
-        } else if (a == "--no-backup") {
-            p.noBackup = true;
-        } else if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "du21r-cli: unknown option %s\n", a.c_str());
-            p.ok = false;
-        } else {
-            p.files.push_back(a);
-        }
-    }
-    if (p.ok && !p.port) {
-        std::fprintf(stderr, "du21r-cli: --port is required\n");
-        p.ok = false;
-    }
+// --port, common to the three commands; the port is taken once the command runs.
+std::shared_ptr<Parsed> NewParsed(CLI::App& command) {
+    auto p = std::make_shared<Parsed>();
+    AddPortOption(command, p->portText);
     return p;
 }
 
-constexpr int kDone = kTransferDone;
-constexpr int kFailed = kTransferFailed;
+// Takes the port the command line names; false (explained) when it names none.
+bool TakePort(Parsed& p) {
+    p.port = TakePortText(p.portText);
+    return p.port.has_value();
+}
 
-int Read(const std::vector<std::string>& args) {
-    Parsed p = ParseArgs(args);
-    if (!p.ok || p.files.size() != 1 || (p.type != "A" && p.type != "D")) {
-        if (p.ok) std::fprintf(stderr, "usage: du21r-cli read --port P --type A|D OUT.INI [--dump-dir D] [--force]\n");
-        return kFailed;
-    }
+int Read(Parsed p) {
+    if (!TakePort(p)) return kFailed;
     std::string out = p.files[0];
     struct stat st{};
     if (!p.force && ::stat(out.c_str(), &st) == 0) {
         std::fprintf(stderr, "du21r-cli: %s exists (use --force to replace it)\n", out.c_str());
         return kFailed;
     }
-    CurrentType = p.type == "A" ? kTypeA : kTypeD;
+    // Without --type the device's own announcement decides; A until then.
+    const bool adoptType = p.type.empty();
+    CurrentType = p.type == "D" || p.type == "d" ? kTypeD : kTypeA;
     if (!LoadTransferReferenceData()) return kFailed;
     ResetSettings(Settings);
 
@@ -120,9 +91,10 @@ int Read(const std::vector<std::string>& args) {
     TransferRun run;
     run.port = *p.port;
     run.readMode = true;
+    run.adoptType = adoptType;
+    run.timeout = p.timeout;
     run.journal = &journal;
-    run.after = [&](const TransferSession& session, int16_t result) {
-        (void)result;
+    run.after = [&](const TransferSession& session, int16_t) {
         noSettings = session.DeviceHeldNoSettings();
         if (p.dumpDir.empty()) return;
         std::string error;
@@ -151,12 +123,8 @@ int Read(const std::vector<std::string>& args) {
     return code;
 }
 
-int Write(const std::vector<std::string>& args) {
-    Parsed p = ParseArgs(args);
-    if (!p.ok || p.files.size() != 1) {
-        if (p.ok) std::fprintf(stderr, "usage: du21r-cli write --port P IN.INI [--ignore-errors] [--no-backup]\n");
-        return kFailed;
-    }
+int Write(Parsed p) {
+    if (!TakePort(p)) return kFailed;
     const std::string& in = p.files[0];
     ConsolePrompt console;
     SetCurrentPrompt(&console);
@@ -181,17 +149,13 @@ int Write(const std::vector<std::string>& args) {
             return kFailed;
         }
     }
-    int16_t result = WriteWithBackup(*p.port, in, !p.noBackup, TransferKind::Write);
+    int16_t result = WriteWithBackup(*p.port, in, !p.noBackup, TransferKind::Write, p.timeout);
     SetCurrentPrompt(nullptr);
     return ExitFor(result);
 }
 
-int Monitor(const std::vector<std::string>& args) {
-    Parsed p = ParseArgs(args);
-    if (!p.ok || !p.files.empty()) {
-        if (p.ok) std::fprintf(stderr, "usage: du21r-cli monitor --port P\n");
-        return kFailed;
-    }
+int Monitor(Parsed p) {
+    if (!TakePort(p)) return kFailed;
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     PortMonitor monitor;
@@ -229,14 +193,51 @@ int Monitor(const std::vector<std::string>& args) {
     return kDone;
 }
 
-const Registrar kRead("read", "read --port P --type A|D OUT.INI [--dump-dir D] [--force]",
-                      "read the settings from a device (P: COM1-COM9, auto or a device path)", Read);
-const Registrar kWrite("write", "write --port P IN.INI [--ignore-errors] [--no-backup]",
-                       "check a settings file and transfer it to a device, keeping the device's previous "
-                       "settings as a backup (see backups, restore)",
-                       Write);
-const Registrar kMonitor("monitor", "monitor --port P", "show the event codes a working device reports (Ctrl+C ends)",
-                         Monitor);
+constexpr char kTransferExitCodes[] =
+    "  0  done\n"
+    "  1  the device's version does not fit this tool; nothing transferred\n"
+    "  2  wrong command line, cancelled (Ctrl+C, --timeout), or the transfer failed\n";
+
+const Registrar kRead("read", "read the settings from a device into a settings file", kTransferExitCodes,
+                      [](CLI::App& command) -> Runner {
+                          auto p = NewParsed(command);
+                          p->files.resize(1);
+                          command.add_option("OUT.INI", p->files[0], "the settings file to write")->required();
+                          command
+                              .add_option("--type", p->type,
+                                          "the device type expected; another is refused "
+                                          "(default: the type the device announces)")
+                              ->transform(CLI::IsMember({"A", "D"}, CLI::ignore_case).description(""))
+                              ->type_name("A|D");
+                          command
+                              .add_option("--dump-dir", p->dumpDir,
+                                          "also write the raw memories as internal.bin and external.bin "
+                                          "into this existing folder")
+                              ->type_name("DIR");
+                          command.add_flag("--force", p->force, "replace OUT.INI when it exists");
+                          AddTimeoutOption(command, p->timeout);
+                          return [p] { return Read(*p); };
+                      });
+const Registrar kWrite("write",
+                       "check a settings file and transfer it to a device, keeping the device's previous settings "
+                       "as a backup (see backups, restore)", kTransferExitCodes,
+                       [](CLI::App& command) -> Runner {
+                           auto p = NewParsed(command);
+                           p->files.resize(1);
+                           command.add_option("IN.INI", p->files[0], "the settings file to send")->required();
+                           command.add_flag("--ignore-errors", p->ignoreErrors,
+                                            "send the settings even when the checks find errors");
+                           command.add_flag("--no-backup", p->noBackup,
+                                            "write without keeping the device's previous settings as a backup");
+                           AddTimeoutOption(command, p->timeout);
+                           return [p] { return Write(*p); };
+                       });
+const Registrar kMonitor("monitor", "show the event codes a working device reports (Ctrl+C ends)",
+                         "  0  ended by Ctrl+C\n  2  wrong command line, or the port cannot be opened\n",
+                         [](CLI::App& command) -> Runner {
+                             auto p = NewParsed(command);
+                             return [p] { return Monitor(*p); };
+                         });
 
 }  // namespace
 }  // namespace du21r::cli

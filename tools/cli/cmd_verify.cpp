@@ -1,6 +1,9 @@
 // du21r-cli verify: reads a device and compares its memories with the images a
 // write of a settings file would send, without writing anything.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,29 +20,16 @@ namespace {
 
 enum VerifyExit { kEqual = 0, kDifferent = 1, kVerifyFailed = 2 };
 
-int Verify(const std::vector<std::string>& args) {
-    std::optional<PortChoice> port;
-    std::vector<std::string> operands;
-    bool ok = true;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--port" && i + 1 < args.size()) {
-            port = ParsePort(args[++i]);
-            if (!port) {
-                std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
-                ok = false;
-            }
-        } else if (args[i].rfind("--", 0) == 0) {
-            std::fprintf(stderr, "du21r-cli: unknown option %s\n", args[i].c_str());
-            ok = false;
-        } else {
-            operands.push_back(args[i]);
-        }
-    }
-    if (!ok || !port || operands.size() != 1) {
-        std::fprintf(stderr, "usage: du21r-cli verify --port P FILE.INI\n");
-        return kVerifyFailed;
-    }
-    const std::string& file = operands[0];
+struct VerifyArgs {
+    std::string portText;
+    std::string file;
+    double timeout = 0;
+};
+
+int Verify(const VerifyArgs& a) {
+    const std::optional<PortChoice> port = TakePortText(a.portText);
+    if (!port) return kVerifyFailed;
+    const std::string& file = a.file;
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     struct PromptReset {
@@ -57,6 +47,7 @@ int Verify(const std::vector<std::string>& args) {
     TransferRun run;
     run.port = *port;
     run.readMode = true;
+    run.timeout = a.timeout;
     run.journal = &journal;
     run.after = [&](const TransferSession& session, int16_t result) {
         // The read replaced the working settings; the file's come back, laid
@@ -90,11 +81,20 @@ int Verify(const std::vector<std::string>& args) {
     return kDifferent;
 }
 
-const Registrar kVerify("verify", "verify --port P FILE.INI",
-                        "compare a device with a settings file without writing: exit 0 equal, 1 different "
-                        "(the differing settings: key, value in the file, value in the device; tab-separated), "
-                        "2 failed",
-                        Verify);
+const Registrar kVerify(
+    "verify",
+    "compare a device with a settings file without writing; the differing settings are listed as key, value in "
+    "the file, value in the device (tab-separated)",
+    "  0  the device holds the file's settings\n"
+    "  1  they differ (listed), or the device holds no settings\n"
+    "  2  wrong command line, cancelled, or the read failed\n",
+    [](CLI::App& command) -> Runner {
+        auto a = std::make_shared<VerifyArgs>();
+        AddPortOption(command, a->portText);
+        command.add_option("FILE.INI", a->file, "the settings file to compare with")->required();
+        AddTimeoutOption(command, a->timeout);
+        return [a] { return Verify(*a); };
+    });
 
 }  // namespace
 }  // namespace du21r::cli
