@@ -3,6 +3,7 @@
 // chosen from the list writes it back through the wizard, a verify compares
 // without touching the working settings, the log window shows the history,
 // and the settings sheet goes to a PDF.
+#include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include "link/port_paths.h"
 #include "link/transfer_history.h"
 #include "support/app_paths.h"
+#include "ui/editor/frmSV21.h"
 #include "ui/link/device_commands_qt.h"
 #include "ui/link/frmDontShow.h"
 #include "ui/link/transfer_entry_qt.h"
@@ -167,6 +169,28 @@ private slots:
         QVERIFY(history != nullptr);
         QVERIFY(history->toPlainText().endsWith(QString::fromStdString(lines[4])));
         QVERIFY(history->toPlainText().startsWith(QString::fromStdString(TransferHistoryHeader())));
+    }
+
+    void theFileMenuOffersTheCommands() {
+        frmSV21 w;
+        const std::pair<const char*, const char*> entries[] = {{"mnuRestoreDevice", "本体の設定を元に戻す..."},
+                                                               {"mnuVerifyDevice", "本体の設定と照合..."},
+                                                               {"mnuPrint", "印刷..."},
+                                                               {"mnuExportPdf", "PDFに出力..."}};
+        for (const auto& [name, text] : entries) {
+            auto* action = w.findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(action != nullptr, name);
+            QCOMPARE(action->text(), QString::fromUtf8(text));
+        }
+        // Nothing kept yet: the restore command says so in one box.
+        w.findChild<QAction*>(QStringLiteral("mnuRestoreDevice"))->trigger();
+        QCOMPARE(prompt_->boxes.size(), size_t(1));
+        QVERIFY(prompt_->boxes[0].title == kRestoreTitle);
+        // PDF: a cancelled file dialog does nothing more.
+        prompt_->files.push_back(std::nullopt);
+        w.findChild<QAction*>(QStringLiteral("mnuExportPdf"))->trigger();
+        QCOMPARE(prompt_->dialogs.size(), size_t(1));
+        QCOMPARE(prompt_->boxes.size(), size_t(1));
     }
 
     void pdfOfTheWorkingSettings() {
