@@ -4,7 +4,11 @@
 // without touching the working settings, the log window shows the history,
 // and the settings sheet goes to a PDF.
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -191,6 +195,21 @@ private slots:
         w.findChild<QAction*>(QStringLiteral("mnuExportPdf"))->trigger();
         QCOMPARE(prompt_->dialogs.size(), size_t(1));
         QCOMPARE(prompt_->boxes.size(), size_t(1));
+    }
+
+    void printPreviewOffersThePassword() {
+        Settings = test::FullSettings(1);
+        bool seen = false;
+        QTimer::singleShot(0, [&seen] {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            if (!preview) return;
+            auto* box = preview->findChild<QCheckBox*>(QStringLiteral("chkShowPassword"));
+            seen = box != nullptr && !box->isChecked();
+            if (box) box->setChecked(true);  // the preview is drawn again
+            preview->reject();
+        });
+        PrintSettingsSheet(main_.get());
+        QVERIFY(seen);
     }
 
     void pdfOfTheWorkingSettings() {

@@ -211,3 +211,20 @@ TEST_F(DeviceBackupTest, OnlyTheNewestHundredAreKept) {
 
 }  // namespace
 }  // namespace du21r::test
+
+namespace du21r::test {
+namespace {
+
+TEST_F(DeviceBackupTest, TheApplicationAsksWhetherToWriteWithoutABackup) {
+    prompt_.answers = {PromptAnswer::No, PromptAnswer::Yes};
+    EXPECT_FALSE(AskWriteWithoutBackup("/x/backups: 書き込み禁止"));
+    EXPECT_TRUE(AskWriteWithoutBackup("/x/backups: 書き込み禁止"));
+    ASSERT_EQ(prompt_.boxes.size(), 2u);
+    EXPECT_EQ(prompt_.boxes[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(prompt_.boxes[0].title, u"設定内容の転送");
+    EXPECT_EQ(prompt_.boxes[0].text.rfind(u"本体の設定の控えを保存できませんでした。\r\n/x/backups: 書き込み禁止\r\n", 0), 0u);
+    EXPECT_NE(prompt_.boxes[0].text.find(u"控えを取らずに書き込みますか？"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace du21r::test
