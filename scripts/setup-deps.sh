@@ -4,7 +4,7 @@
 set -euo pipefail
 
 want=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libfontconfig-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev fonts-noto-cjk poppler-utils)
 for kind in "$@"; do
   case "$kind" in
     build) ;;
