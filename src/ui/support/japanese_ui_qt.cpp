@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -18,6 +19,12 @@ QString JapaneseFontFamily() {
         if (installed.contains(QString::fromLatin1(family), Qt::CaseInsensitive)) return QString::fromLatin1(family);
     }
     return {};
+}
+
+bool CanShowJapanese(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // A kana and a kanji of the system's own texts.
+    return metrics.inFontUcs4(0x3042) && metrics.inFontUcs4(0x8A2D);
 }
 
 void PrepareJapaneseUi(QApplication& app) {
