@@ -6,7 +6,7 @@ set -euo pipefail
 # qt6-translations-l10n: Qt's own Japanese texts (standard buttons, file
 # dialogs); the window tests check them.
 want=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-      libgtest-dev libgmock-dev libbenchmark-dev qt6-translations-l10n)
+      libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev qt6-translations-l10n)
 for kind in "$@"; do
   case "$kind" in
     build) ;;
