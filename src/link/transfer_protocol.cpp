@@ -186,6 +186,10 @@ void TransferSession::SetUpRest(int16_t port) {
 TransferSession::CtsWait TransferSession::WaitForCts() {
     state_.tickCounter = 0;
     waiter_.StartTick();
+    // A device that is already on is seen at once, not at the first tick;
+    // the window shows what was seen, as after a tick.
+    SampleCts();
+    host_.AfterTick();
     for (;;) {
         if (state_.ctsFlag) return CtsWait::Seen;
         if (state_.cancel) return CtsWait::Cancelled;
