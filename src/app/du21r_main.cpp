@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QFont>
 #include <QIcon>
 
 #include <cstdio>
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
 
     du21r::QtPrompt prompt;
     du21r::SetCurrentPrompt(&prompt);
+    du21r::WarnIfNoJapaneseFont(du21r::CanShowJapanese(QApplication::font()));
 
     du21r::QtStartupHost host(line.file);
     if (du21r::RunStartup(host) == du21r::StartupResult::Failed) {

@@ -45,16 +45,20 @@ std::u16string OverwriteQuestion(const std::string& path) {
 bool TypeChosen() { return CurrentType == kTypeA || CurrentType == kTypeD; }
 
 // Copies the settings file about to be replaced to "backup.ini" beside the
-// logs, replacing the previous backup. On failure tells which file failed.
+// logs, replacing the previous backup.
 bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes, kMaxBackupBytes) != FileReadStatus::Ok) {
-        r.failure = SettingsWriteFailure::OldFileUnreadable;
-        r.error = errno;
+    const FileReadStatus read = ReadWholeFile(path, bytes, kMaxBackupBytes);
+    if (read != FileReadStatus::Ok) {
+        r.failure = SettingsWriteFailure::OldFile;
+        r.file = path;
+        r.error = read == FileReadStatus::CannotOpen ? errno : 0;
         return false;
     }
-    if (!ReplaceFileAtomically(r.backupPath, bytes, &r.error)) {
+    const std::string backup = BackupFilePath();
+    if (!ReplaceFileAtomically(backup, bytes, &r.error)) {
         r.failure = SettingsWriteFailure::Backup;
+        r.file = backup;
         return false;
     }
     return true;
@@ -156,7 +160,7 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
         // be read at all is a read failure.
         if (ini.ReadStatus() == IniReadStatus::Missing || ini.ReadStatus() == IniReadStatus::Unreadable) {
             r.failure = SettingsReadFailure::Unreadable;
-            r.detail = u"ファイルを読み込めません";
+            r.detail = u"ファイルを読み込めません。";
             WriteSysLogMsg(u"設定ファイルを読み込めません: " + FromUtf8(path));
             return false;
         }
@@ -220,27 +224,28 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteR
     SettingsWriteResult local;
     SettingsWriteResult& r = result ? *result : local;
     r = SettingsWriteResult{};
-    r.backupPath = BackupFilePath();
     // Without a chosen device type there is nothing to store; the existing file
     // is left alone rather than removed.
     if (!TypeChosen() || path.empty()) {
-        r.failure = SettingsWriteFailure::Write;
+        r.failure = SettingsWriteFailure::NoTypeChosen;
+        r.file = path;
         return false;
     }
+    r.failure = SettingsWriteFailure::Write;
+    r.file = path;
     try {
         if (FileExists(path)) {
             if (!overwriteSilently) {
                 PromptAnswer answer =
                     MsgBox(OverwriteQuestion(path), PromptButtons::YesNo, PromptIcon::Question, kSaveTitle);
                 if (answer != PromptAnswer::Yes) {
-                    path.clear();
                     r.failure = SettingsWriteFailure::Declined;
+                    path.clear();
                     return false;
                 }
             }
             if (!MakeBackup(path, r)) {
-                WriteSysLogMsg(u"設定ファイルのバックアップに失敗しました: " + FromUtf8(path) + u" → " +
-                               FromUtf8(r.backupPath));
+                WriteSysLogMsg(u"設定ファイルのバックアップに失敗しました: " + FromUtf8(path));
                 return false;
             }
         }
@@ -264,18 +269,17 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteR
                 },
                 b.field);
         }
-        if (!ini.Save()) {
-            r.failure = SettingsWriteFailure::Write;
+        if (!ini.Save(&r.error)) {
             WriteSysLogMsg(u"設定ファイルの書き込みに失敗しました: " + FromUtf8(path));
             return false;
         }
+        r = SettingsWriteResult{};
         return true;
     } catch (const DuError& e) {
         LogErrMsg(e.Number(), e.Description() + u" " + FromUtf8(path), kModuleSource, 0);
     } catch (const std::exception& e) {
         LogErrMsg(0, FromUtf8(e.what()) + u" " + FromUtf8(path), kModuleSource, 0);
     }
-    r.failure = SettingsWriteFailure::Write;
     return false;
 }
 

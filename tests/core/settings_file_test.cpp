@@ -325,8 +325,10 @@ TEST_F(SettingsFileTest, WriteResultTellsWhichStepFailed) {
         SettingsWriteResult result;
         EXPECT_EQ(WriteSettingsFile(path, c.overwriteSilently, &result), c.failure == SettingsWriteFailure::None);
         EXPECT_EQ(result.failure, c.failure);
-        EXPECT_EQ(result.backupPath, dir.File("backup.ini"));
+        if (c.failure == SettingsWriteFailure::Write) EXPECT_EQ(result.file, path);
         if (c.failure == SettingsWriteFailure::Backup) {
+            EXPECT_EQ(result.file, BackupFilePath());
+            EXPECT_EQ(BackupFilePath(), dir.File("backup.ini"));
             EXPECT_NE(result.error, 0);
             EXPECT_EQ(TempDir::ReadBytes(path), "old\r\n");  // the old file is untouched
         }

@@ -57,9 +57,9 @@ std::string CannotBeWritten(const SettingsWriteResult& result) {
     std::string why = result.error != 0 ? std::string(" (") + std::strerror(result.error) + ")" : std::string();
     switch (result.failure) {
         case SettingsWriteFailure::Backup:
-            return "cannot be written: its backup " + result.backupPath + " cannot be written" + why +
+            return "cannot be written: its backup " + result.file + " cannot be written" + why +
                    "; the file is unchanged";
-        case SettingsWriteFailure::OldFileUnreadable:
+        case SettingsWriteFailure::OldFile:
             return "cannot be written: the file to be replaced cannot be read for its backup" + why;
         default:
             return "cannot be written";
