@@ -255,6 +255,7 @@ bool Cls_Ini::Delete(const std::u16string& Section, const std::u16string& Key) {
 // --- file -------------------------------------------------------------------------------------
 
 bool Cls_Ini::Read() {
+    form_ = TextForm{};
     std::string bytes;
     switch (ReadWholeFile(path_, bytes, kMaxIniFileBytes)) {
         case FileReadStatus::Ok:
@@ -270,6 +271,7 @@ bool Cls_Ini::Read() {
         readStatus_ = IniReadStatus::Empty;
         return false;
     }
+    form_ = InspectTextForm(bytes);
     std::u16string text;
     if (!DecodeCp932(bytes, text)) {
         readStatus_ = IniReadStatus::NotText;
@@ -352,6 +354,7 @@ void Cls_Ini::Release() {
     lines_.clear();
     linesFilled_ = false;
     readStatus_ = IniReadStatus::NotRead;
+    form_ = TextForm{};
 }
 
 // --- typed accessors --------------------------------------------------------------------------

@@ -44,7 +44,7 @@ protected:
 TEST_F(CliOptionsTest, EveryCommandHasItsHelpWithExitCodes) {
     const ProgramRun overview = Cli({"--help"});
     EXPECT_EQ(overview.exitCode, 0);
-    for (const std::string command : {"check", "decode", "diff", "encode", "image", "load-image", "monitor",
+    for (const std::string command : {"check", "decode", "diff", "encode", "image", "load-image", "monitor", "ports",
                                       "read", "report", "show", "write"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(overview.out.find("  " + command + " "), std::string::npos) << overview.out;

@@ -32,6 +32,7 @@
 #include "link/port_paths.h"
 #include "link/transfer_protocol.h"
 #include "link/wizard_texts.h"
+#include "text/text_form.h"
 #include "support/du_error.h"
 #include "support/user_prompt.h"
 
@@ -192,6 +193,13 @@ void AddTimeoutOption(CLI::App& command, Parsed& p) {
 // Takes the port the command line names; false (explained) when it names none.
 bool TakePort(Parsed& p) {
     p.port = ParsePort(p.portText);
+    if (p.port && p.portText.find('/') == std::string::npos) {
+        // A port number goes by the pins of the preferences: say when they are not read.
+        if (const TextForm form = PreferencesFileForm(); form.Faulty()) {
+            std::fputs(TextFormAdviceEnglish(form, PreferencesFilePath(), "du21r-cli: ").c_str(), stderr);
+            std::fprintf(stderr, "du21r-cli: until then the port pins in it are not used\n");
+        }
+    }
     if (p.port) return true;
     std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
     return false;
