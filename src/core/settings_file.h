@@ -36,9 +36,9 @@ struct SettingsReadResult {
 };
 
 // Loads the settings file at `path` (UTF-8) into Settings. On failure Settings is
-// unchanged. A file refused because it is UTF-8 or has LF-only line ends gets
-// the reason and the remedy in the refusal's message. A file of the other device type is accepted; the caller switches
-// CurrentType to its ModelCode.
+// unchanged. A file of the other device type is accepted; the caller switches
+// CurrentType to its ModelCode. A file refused because it is UTF-8 or has
+// LF-only line ends gets the reason and the remedy in the refusal's message.
 bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = nullptr);
 
 // Stores Settings in `path`. When the file exists it is replaced only after the

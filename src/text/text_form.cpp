@@ -1,9 +1,9 @@
 #include "text/text_form.h"
 
-#include "text/cp932.h"
-
 #include <fstream>
 #include <iterator>
+
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {
@@ -13,10 +13,14 @@ size_t Utf8SequenceLength(std::string_view bytes, size_t i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     size_t length = 0;
     uint32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF) length = 2, min = 0x80;
-    else if (b >= 0xE0 && b <= 0xEF) length = 3, min = 0x800;
-    else if (b >= 0xF0 && b <= 0xF4) length = 4, min = 0x10000;
-    else return 0;
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2, min = 0x80;
+    else if (b >= 0xE0 && b <= 0xEF)
+        length = 3, min = 0x800;
+    else if (b >= 0xF0 && b <= 0xF4)
+        length = 4, min = 0x10000;
+    else
+        return 0;
     if (i + length > bytes.size()) return 0;
     uint32_t cp = b & (0xFF >> (length + 1));
     for (size_t k = 1; k < length; ++k) {
@@ -63,8 +67,10 @@ std::u16string TextFormAdvice(const TextForm& form, const std::string& path) {
     std::u16string text;
     const std::u16string name = FromUtf8(path);
     if (form.utf8)
-        text += u"文字コードがUTF-8です。シフトJIS（コードページ932）で保存し直して下さい（例: iconv -f UTF-8 -t CP932 " +
-                name + u" > 新しいファイル）。";
+        text +=
+            u"文字コードがUTF-8です。シフトJIS（コードページ932）で保存し直して下さい（例: iconv -f UTF-8 -t "
+            u"CP932 " +
+            name + u" > 新しいファイル）。";
     if (form.lfOnly) {
         if (!text.empty()) text += u"\r\n";
         text += u"改行がLFだけです。改行をCR LFにして保存し直して下さい（例: unix2dos " + name + u"）。";
@@ -75,11 +81,15 @@ std::u16string TextFormAdvice(const TextForm& form, const std::string& path) {
 std::string TextFormAdviceEnglish(const TextForm& form, const std::string& path, const std::string& prefix) {
     std::string text;
     if (form.utf8)
-        text += prefix + path + ": the file is UTF-8 text, but DU21R reads code page 932 (Shift-JIS); convert it, e.g. "
-                       "iconv -f UTF-8 -t CP932 '" + path + "' > NEW-FILE\n";
+        text += prefix + path +
+                ": the file is UTF-8 text, but DU21R reads code page 932 (Shift-JIS); convert it, e.g. "
+                "iconv -f UTF-8 -t CP932 '" +
+                path + "' > NEW-FILE\n";
     if (form.lfOnly)
-        text += prefix + path + ": its lines end in LF only, but DU21R reads lines ending in CR LF; convert it, e.g. "
-                       "unix2dos '" + path + "'\n";
+        text += prefix + path +
+                ": its lines end in LF only, but DU21R reads lines ending in CR LF; convert it, e.g. "
+                "unix2dos '" +
+                path + "'\n";
     return text;
 }
 

@@ -29,6 +29,7 @@ std::u16string TextFormAdvice(const TextForm& form, const std::string& path);
 
 // The same for the command line (English): one line per fault, each beginning
 // with `prefix` and ending in LF.
-std::string TextFormAdviceEnglish(const TextForm& form, const std::string& path, const std::string& prefix = "");
+std::string TextFormAdviceEnglish(const TextForm& form, const std::string& path,
+                                  const std::string& prefix = "");
 
 }  // namespace du21r

@@ -28,8 +28,8 @@ using test::TempDir;
 struct Foreign {
     const char* what;
     std::string bytes;
-    std::u16string says;    // in the application's message
-    std::string saysCli;    // in du21r-cli's
+    std::u16string says;  // in the application's message
+    std::string saysCli;  // in du21r-cli's
 };
 
 std::vector<Foreign> ForeignSettingsFiles() {
@@ -41,7 +41,7 @@ std::vector<Foreign> ForeignSettingsFiles() {
 }
 
 class StartupHostStub : public StartupHost {
-public:
+  public:
     std::vector<std::string> actions;
     void SetBusyPointer(bool busy) override { actions.push_back(busy ? "busy" : "normal"); }
     void LoadCodeTables() override { actions.push_back("codes"); }
@@ -50,12 +50,13 @@ public:
 };
 
 class ForeignTextFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetProgramFolder(dir.Path());
         TempDir::WriteBytes(dir.File("DEFAULT.CFG"),
                             TempDir::ReadBytes(std::string(DU21R_SOURCE_DATA_DIR) + "/DEFAULT.CFG"));
-        for (const char* name : {"Step1.bmp", "Step2.bmp", "Step3.bmp"}) TempDir::WriteBytes(dir.File(name), "x");
+        for (const char* name : {"Step1.bmp", "Step2.bmp", "Step3.bmp"})
+            TempDir::WriteBytes(dir.File(name), "x");
         CurrentType = kTypeA;
         ResetSettings(Settings);
     }
@@ -84,7 +85,9 @@ TEST_F(ForeignTextFilesTest, ASettingsFileIsRefusedWithTheReasonInTheSameMessage
         EXPECT_EQ(Settings.Password, u"1234");
         ASSERT_EQ(prompt.boxes.size(), 1u) << "one fault, one message";
         EXPECT_EQ(prompt.boxes[0].title, u"設定ファイル読み込みエラー");
-        EXPECT_EQ(prompt.boxes[0].text.rfind(u"指定されたファイルは、Sentovarin 21V の設定ファイルではありません。\r\n", 0), 0u);
+        EXPECT_EQ(prompt.boxes[0].text.rfind(
+                      u"指定されたファイルは、Sentovarin 21V の設定ファイルではありません。\r\n", 0),
+                  0u);
         EXPECT_NE(prompt.boxes[0].text.find(f.says), std::u16string::npos);
         EXPECT_NE(prompt.boxes[0].text.find(FromUtf8(path)), std::u16string::npos);
 
@@ -109,7 +112,8 @@ TEST_F(ForeignTextFilesTest, AReferenceDataFileFromAnotherEditorEndsTheStartSayi
         if (c != '\r') lf += c;
     const std::vector<Foreign> files = {
         {"code page 932, LF", lf, u"改行がLFだけです。", "end in LF only"},
-        {"UTF-8, CR LF", "[フリーメッセージコード]\r\n11=\"ｱ ｱア\"\r\n", u"文字コードがUTF-8です。", "is UTF-8 text"},
+        {"UTF-8, CR LF", "[フリーメッセージコード]\r\n11=\"ｱ ｱア\"\r\n", u"文字コードがUTF-8です。",
+         "is UTF-8 text"},
     };
     for (const Foreign& f : files) {
         SCOPED_TRACE(f.what);
@@ -136,7 +140,8 @@ TEST_F(ForeignTextFilesTest, APreferencesFileFromAnotherEditorIsSaidOnceAtStartA
     ScriptedPrompt prompt;
     StartupHostStub host;
     EXPECT_EQ(RunStartup(host), StartupResult::Running);
-    EXPECT_EQ(host.actions, (std::vector<std::string>{"busy", "codes", "normal", "select", "dontshow", "normal"}));
+    EXPECT_EQ(host.actions,
+              (std::vector<std::string>{"busy", "codes", "normal", "select", "dontshow", "normal"}));
     ASSERT_EQ(prompt.boxes.size(), 1u);
     EXPECT_EQ(prompt.boxes[0].title, u"DU21R設定");
     EXPECT_NE(prompt.boxes[0].text.find(u"ポート割当"), std::u16string::npos);

@@ -18,8 +18,8 @@ int OwnArguments(const std::vector<std::string>& args) {
     return 7;
 }
 
-const Registrar ownArgumentsCommand("own-arguments", "own-arguments [ANYTHING]", "a command that parses for itself",
-                                    OwnArguments);
+const Registrar ownArgumentsCommand("own-arguments", "own-arguments [ANYTHING]",
+                                    "a command that parses for itself", OwnArguments);
 
 struct Parsed {
     CommandLine line;

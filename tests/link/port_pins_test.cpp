@@ -22,18 +22,23 @@ namespace {
 namespace fs = std::filesystem;
 
 class PortPinsTest : public LinkTest {
-protected:
+  protected:
     void SetUp() override {
         LinkTest::SetUp();
         dev_ = dir_.Path() + "/dev";
         sys_ = dir_.Path() + "/sys";
         fs::create_directories(dev_ + "/serial/by-id");
-        for (const char* tty : {"ttyUSB0", "ttyUSB1", "ttyUSB10", "ttyACM0", "ttyS0", "ttyS1", "tty1", "null"})
+        for (const char* tty :
+             {"ttyUSB0", "ttyUSB1", "ttyUSB10", "ttyACM0", "ttyS0", "ttyS1", "tty1", "null"})
             TempDir::WriteBytes(dev_ + "/" + tty, "");
-        fs::create_symlink("../../ttyUSB0", dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0");
+        fs::create_symlink("../../ttyUSB0",
+                           dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0");
         // ttyUSB0 and ttyACM0 on USB devices, ttyS0 a UART, ttyS1 a port without hardware.
-        UsbTty("ttyUSB0", "1-2", {{"idVendor", "0403"}, {"idProduct", "6001"}, {"manufacturer", "FTDI"},
-                                  {"product", "FT232R USB UART"}});
+        UsbTty("ttyUSB0", "1-2",
+               {{"idVendor", "0403"},
+                {"idProduct", "6001"},
+                {"manufacturer", "FTDI"},
+                {"product", "FT232R USB UART"}});
         UsbTty("ttyACM0", "1-3", {{"idVendor", "2341"}, {"idProduct", "0043"}});
         Attribute(sys_ + "/class/tty/ttyS0", "type", "4");
         Attribute(sys_ + "/class/tty/ttyS1", "type", "0");
@@ -82,8 +87,8 @@ TEST_F(PortPinsTest, SerialDevicesComeInPortOrderWithTheirUsbNames) {
         {dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0", "ttyUSB0",
          "FTDI FT232R USB UART (0403:6001)"},
         {dev_ + "/ttyACM0", "ttyACM0", "USB 2341:0043"},  // no names in its sysfs folder
-        {dev_ + "/ttyUSB1", "ttyUSB1", ""},                // no sysfs entry: nothing known about it
-        {dev_ + "/ttyUSB10", "ttyUSB10", ""},              // after ttyUSB1, by number
+        {dev_ + "/ttyUSB1", "ttyUSB1", ""},               // no sysfs entry: nothing known about it
+        {dev_ + "/ttyUSB10", "ttyUSB10", ""},             // after ttyUSB1, by number
         {dev_ + "/ttyS0", "ttyS0", ""},
     };
     ASSERT_EQ(devices.size(), expected.size());
@@ -116,8 +121,9 @@ TEST_F(PortPinsTest, PortNumbersTakeThePinsFirstAndTheMachinesDevicesInOrder) {
 }
 
 TEST_F(PortPinsTest, PortNames) {
-    const std::vector<std::pair<std::string, int16_t>> cases = {
-        {"COM1", 1}, {"com9", 9}, {"Com0", 0}, {"COM10", -1}, {"COMA", -1}, {"LPT1", -1}, {"", -1}, {"1", -1}};
+    const std::vector<std::pair<std::string, int16_t>> cases = {{"COM1", 1},   {"com9", 9},  {"Com0", 0},
+                                                                {"COM10", -1}, {"COMA", -1}, {"LPT1", -1},
+                                                                {"", -1},      {"1", -1}};
     for (const auto& [name, port] : cases) EXPECT_EQ(PortNumberOf(name), port) << name;
 }
 
@@ -128,7 +134,8 @@ TEST_F(PortPinsTest, PinAndUnpinRoundTripThroughTheCommandLine) {
     ProgramRun pin = Cli({"ports", "--pin", "COM3", link});
     EXPECT_EQ(pin.exitCode, 0) << pin.err;
     EXPECT_NE(pin.err.find("does not exist now"), std::string::npos) << pin.err;
-    EXPECT_EQ(Prefs(), Sjis("[SV21設定]\r\nCOMポート=4\r\n\r\n[履歴]\r\nFILE0=/home/you/現場.INI\r\n\r\n[ポート割当]\r\nCOM3=" +
+    EXPECT_EQ(Prefs(), Sjis("[SV21設定]\r\nCOMポート=4\r\n\r\n[履歴]\r\nFILE0=/home/you/"
+                            "現場.INI\r\n\r\n[ポート割当]\r\nCOM3=" +
                             link + "\r\n"));
     EXPECT_EQ(GetPortAssignment(3), link);
 
@@ -143,7 +150,8 @@ TEST_F(PortPinsTest, PinAndUnpinRoundTripThroughTheCommandLine) {
     EXPECT_NE(list.out.find("COM3\t" + link + "\tpinned\t\n"), std::string::npos) << list.out;
 
     // A relative path is pinned as an absolute one: the programs start elsewhere.
-    ProgramRun relative = RunProgram("/bin/sh", {"-c", "cd '" + dir_.Path() + "' && ./du21r-cli ports --pin COM4 sim/link"});
+    ProgramRun relative =
+        RunProgram("/bin/sh", {"-c", "cd '" + dir_.Path() + "' && ./du21r-cli ports --pin COM4 sim/link"});
     EXPECT_EQ(relative.exitCode, 0) << relative.err;
     EXPECT_EQ(GetPortAssignment(4), dir_.File("sim/link"));
 
@@ -152,7 +160,8 @@ TEST_F(PortPinsTest, PinAndUnpinRoundTripThroughTheCommandLine) {
     EXPECT_EQ(GetPortAssignment(3), "");
     EXPECT_EQ(GetPortAssignment(1), byId);
     EXPECT_EQ(GetComPort(), 4);
-    EXPECT_EQ(Prefs(), Sjis("[SV21設定]\r\nCOMポート=4\r\n\r\n[履歴]\r\nFILE0=/home/you/現場.INI\r\n\r\n[ポート割当]\r\nCOM1=" +
+    EXPECT_EQ(Prefs(), Sjis("[SV21設定]\r\nCOMポート=4\r\n\r\n[履歴]\r\nFILE0=/home/you/"
+                            "現場.INI\r\n\r\n[ポート割当]\r\nCOM1=" +
                             byId + "\r\n"));
 
     EXPECT_EQ(Cli({"ports", "--pin", "COM12", link}).exitCode, 2);
@@ -196,7 +205,7 @@ TEST_F(PortPinsTest, APreferencesFileFromAnotherEditorIsLeftAloneAndExplained) {
 }
 
 class PortSelectionPinsTest : public PortPinsTest {
-protected:
+  protected:
     void SetUp() override {
         PortPinsTest::SetUp();
         SetSerialBackend(&backend_);
@@ -212,7 +221,8 @@ TEST_F(PortSelectionPinsTest, APinIsShownAtOnceAndStoredByOkOnly) {
     EXPECT_TRUE(s.PinsEditable());
     EXPECT_EQ(s.Devices().size(), 5u);
     EXPECT_EQ(PinChoiceText(s.Devices()[0]),
-              FromUtf8(dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0  (FTDI FT232R USB UART (0403:6001))"));
+              FromUtf8(dev_ + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0  (FTDI FT232R USB "
+                              "UART (0403:6001))"));
     EXPECT_EQ(PinChoiceText(s.Devices()[1]), FromUtf8(dev_ + "/ttyACM0  (USB 2341:0043)"));
     EXPECT_EQ(PinChoiceText(s.Devices()[2]), FromUtf8(dev_ + "/ttyUSB1"));
     EXPECT_EQ(s.Pin(3), "");

@@ -20,7 +20,8 @@ TEST(TextFormTest, JudgesTheBytesOfAFile) {
         bool lfOnly;
     };
     const std::vector<Case> cases = {
-        {"code page 932, CR LF", Sjis("[SV21設定]\r\nCOMポート=3\r\n[ポート割当]\r\nCOM1=/dev/ttyUSB0\r\n"), false, false},
+        {"code page 932, CR LF", Sjis("[SV21設定]\r\nCOMポート=3\r\n[ポート割当]\r\nCOM1=/dev/ttyUSB0\r\n"),
+         false, false},
         {"code page 932, LF", Sjis("[ポート割当]\nCOM1=/dev/ttyUSB0\n"), false, true},
         {"UTF-8, LF", "[ポート割当]\nCOM1=/dev/ttyUSB0\n", true, true},
         {"UTF-8, CR LF", "[設定]\r\nSentovarin の機種=3\r\n", true, false},

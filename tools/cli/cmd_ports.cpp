@@ -2,7 +2,6 @@
 // pins of the preferences file (section "ポート割当") that fix a number to a
 // path, edited without touching the file by hand.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
