@@ -186,7 +186,10 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
 
         if (scratch.ModelCode != kTypeA && scratch.ModelCode != kTypeD) {
             r.notText = ini.ReadStatus() == IniReadStatus::NotText;
-            MsgBox(NotSettingsFileText(), PromptButtons::OK, PromptIcon::Information, kReadErrorTitle);
+            r.form = ini.Form();
+            std::u16string text = NotSettingsFileText();
+            if (r.form.Faulty()) text += u"\r\n" + TextFormAdvice(r.form, path);
+            MsgBox(text, PromptButtons::OK, PromptIcon::Information, kReadErrorTitle);
             r.failure = SettingsReadFailure::NotSettings;
             return false;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/device_settings.h"
+#include "text/text_form.h"
 
 namespace du21r {
 
@@ -31,11 +32,13 @@ struct SettingsReadResult {
     SettingsReadFailure failure = SettingsReadFailure::None;
     std::u16string detail;  // for Unreadable: what went wrong, key included where known
     bool notText = false;   // the file is not code page 932 text (turned away as NotSettings)
+    TextForm form;          // for NotSettings: UTF-8 or LF-only line ends, the reason given in the message
 };
 
 // Loads the settings file at `path` (UTF-8) into Settings. On failure Settings is
 // unchanged. A file of the other device type is accepted; the caller switches
-// CurrentType to its ModelCode.
+// CurrentType to its ModelCode. A file refused because it is UTF-8 or has
+// LF-only line ends gets the reason and the remedy in the refusal's message.
 bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = nullptr);
 
 // The device type a settings file declares ("Sentovarin の機種" 3 or 4), read

@@ -361,6 +361,7 @@ void FileCommands::SaveRecentFiles() {
     const IniReadStatus status = ini.ReadStatus();
     if (status != IniReadStatus::Ok && status != IniReadStatus::Missing && status != IniReadStatus::Empty)
         return;
+    if (ini.Form().Faulty()) return;  // saved as UTF-8 or with LF line ends: read as nothing
     ini.Section(kRecentSection);
     for (int32_t n = 0; n < recentFiles_.Count(); ++n) ini.SetString(RecentKey(n), recentFiles_.Strings(n));
     ini.Save();

@@ -186,7 +186,12 @@ TEST_F(SettingsFileTest, FilesThatAreNoSettingsFilesAreTurnedAwayWithTheMessage)
         EXPECT_FALSE(ReadSettingsFile(File(c.name, c.bytes), &result)) << c.name;
         EXPECT_EQ(result.failure, SettingsReadFailure::NotSettings) << c.name;
         ASSERT_EQ(prompt.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(prompt.boxes[0].text, kNotSettingsText);
+        // A file saved with LF line ends also gets the reason, in the same box.
+        const bool lfOnly = std::string(c.name) == "lf-only.ini";
+        const std::u16string reason =
+            lfOnly ? u"\r\n改行がLFだけです。改行をCR LFにして保存し直して下さい（例: unix2dos " + FromUtf8(dir.File(c.name)) + u"）。"
+                   : u"";
+        EXPECT_EQ(prompt.boxes[0].text, kNotSettingsText + reason) << c.name;
         EXPECT_EQ(prompt.boxes[0].title, kReadErrorTitle);
         EXPECT_EQ(prompt.boxes[0].icon, PromptIcon::Information);
         EXPECT_EQ(prompt.boxes[0].buttons, PromptButtons::OK);

@@ -7,6 +7,7 @@
 #include "core/settings_file.h"
 #include "text/cp932.h"
 #include "encoding/reference_data.h"
+#include "text/text_form.h"
 
 namespace du21r::cli {
 
@@ -19,6 +20,10 @@ bool ReadSettingsForCommand(const std::string& path, const char* refusal) {
             std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
             break;
         case SettingsReadFailure::NotSettings:
+            if (read.form.Faulty()) {
+                std::fputs(TextFormAdviceEnglish(read.form, path, "du21r-cli: ").c_str(), stderr);
+                break;
+            }
             if (read.notText) {
                 std::fprintf(stderr, "du21r-cli: %s: not code page 932 text; it cannot be converted\n", path.c_str());
                 break;
@@ -42,6 +47,10 @@ bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
     const std::string reference = ReferenceDataFilePath();
     if (!FileExists(reference)) {
         std::fprintf(stderr, "du21r-cli: %s: reference data file missing\n", reference.c_str());
+        return false;
+    }
+    if (const TextForm form = InspectTextFile(reference); form.Faulty()) {
+        std::fputs(TextFormAdviceEnglish(form, reference, "du21r-cli: ").c_str(), stderr);
         return false;
     }
     try {
