@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "text/cp932.h"
 #include "support/atomic_file.h"
@@ -270,23 +271,38 @@ bool Cls_Ini::Read() {
         readStatus_ = IniReadStatus::Empty;
         return false;
     }
-    std::u16string text;
-    if (!DecodeCp932(bytes, text)) {
+    // Lines end at CR LF or at a lone CR; the end itself is not part of the
+    // line, and a final line end opens no further line. CR and LF are never
+    // part of a double-byte character, so the bytes can be split before they
+    // are decoded, and a line that is not code page 932 is known by its number.
+    std::vector<std::u16string> lines;
+    std::vector<int32_t> skipped;
+    size_t start = 0;
+    int32_t number = 0;
+    auto take = [&](size_t end) {
+        ++number;
+        std::u16string line;
+        if (DecodeCp932(std::string_view(bytes).substr(start, end - start), line)) {
+            lines.push_back(std::move(line));
+            return true;
+        }
+        skipped.push_back(number);
+        return skipUndecodable_;
+    };
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        if (bytes[k] != '\r') continue;
+        if (!take(k)) {
+            readStatus_ = IniReadStatus::NotText;
+            return false;
+        }
+        if (k + 1 < bytes.size() && bytes[k + 1] == '\n') ++k;
+        start = k + 1;
+    }
+    if (start < bytes.size() && !take(bytes.size())) {
         readStatus_ = IniReadStatus::NotText;
         return false;
     }
-
-    // Lines end at CR LF or at a lone CR; the end itself is not part of the
-    // line, and a final line end opens no further line.
-    std::vector<std::u16string> lines;
-    size_t start = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
-        if (text[k] != u'\r') continue;
-        lines.emplace_back(text, start, k - start);
-        if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
-        start = k + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text, start, text.size() - start);
+    skippedLines_ = std::move(skipped);
 
     // A key line before the first section belongs to no section.
     size_t current = std::u16string::npos;
@@ -352,6 +368,7 @@ void Cls_Ini::Release() {
     lines_.clear();
     linesFilled_ = false;
     readStatus_ = IniReadStatus::NotRead;
+    skippedLines_.clear();
 }
 
 // --- typed accessors --------------------------------------------------------------------------

@@ -47,6 +47,17 @@ StartupResult RunStartup(StartupHost& host) {
         LogErrMsg(0, FromUtf8(e.what()), kStartupLogSource, 0);
     }
 
+    // A reference file that loads but is unfit (unreadable, no code table, no
+    // banned numbers) does not stop the program: the user can still edit and
+    // save settings, and validation refuses to send them.
+    if (const std::u16string problem = host.CheckReferenceData(); !problem.empty()) {
+        host.SetBusyPointer(false);
+        WriteSysLogMsg(problem);
+        MsgBox(problem + u"\r\n" + kReferenceUnfitAdvice, PromptButtons::OK, PromptIcon::Exclamation,
+               kReferenceUnfitTitle);
+        host.SetBusyPointer(true);
+    }
+
     for (int n = 1; n <= 3; ++n) {
         if (!FileExists(StepPicturePath(n))) {
             return FailStartup(host, kStepPictureMissingLog, kStepPictureMissingMessage);

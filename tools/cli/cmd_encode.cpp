@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_common.h"
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "text/cp932.h"
@@ -53,13 +54,15 @@ bool ParseOptions(const char* command, const std::vector<std::string>& args, boo
     return true;
 }
 
-// Loads the code tables; false (after a message) when the file is missing.
+// Loads the code tables; false (after a message) when the file is missing or unfit.
 bool LoadTables(const char* command, Options& o) {
     if (o.ref.empty()) o.ref = ReferenceDataFilePath();
     if (!FileExists(o.ref)) {
         std::fprintf(stderr, "du21r-cli %s: reference data file not found: %s\n", command, o.ref.c_str());
         return false;
     }
+    // Conversion needs the code tables only, not the banned numbers.
+    if (!CheckReference(o.ref, false)) return false;
     LoadCodeTables(o.ref);
     return true;
 }
@@ -80,7 +83,7 @@ int Encode(const std::vector<std::string>& args) {
         o.kuten = fresh.AllowKuten;
     }
     if (!LoadTables("encode", o)) return 2;
-    const std::u16string text = FromUtf8(o.operands[0]);
+    const std::u16string text = MapCp932Lookalikes(FromUtf8(o.operands[0]));
     if (!CanEncodeMessage(text, o.free, o.ext, o.kuten)) {
         std::u16string dropped;
         for (char16_t ch : text)

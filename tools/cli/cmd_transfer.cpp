@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,9 @@
 namespace du21r::cli {
 namespace {
 
-enum ExitCode { kDone = 0, kVersionRefused = 1, kFailed = 2 };
+// 1 also for what is refused before the port is opened (settings with errors)
+// and for a device that holds no settings: nothing was done, and why is said.
+enum ExitCode { kDone = 0, kVersionRefused = 1, kRefused = 1, kFailed = 2 };
 
 // Where --port points: a port number (with automatic search for "auto"), a
 // device path standing in for port 1 during this run.
@@ -220,30 +223,33 @@ int Read(const std::vector<std::string>& args) {
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     bool noSettings = false;
-    std::string dumpError;
+    std::array<uint8_t, kInternalImageSize> internal{};
+    std::array<uint8_t, kExternalImageSize> external{};
     int16_t result = RunTransfer(*p.port, true, [&](const TransferSession& session) {
         noSettings = session.DeviceHeldNoSettings();
-        if (p.dumpDir.empty()) return;
-        std::string error;
-        const auto& in = session.InternalImage();
-        const auto& ex = session.ExternalImage();
-        if (!SaveMemoryDump(p.dumpDir + "/internal.bin", std::span<const uint8_t>(in.data(), 256), error) ||
-            !SaveMemoryDump(p.dumpDir + "/external.bin", std::span<const uint8_t>(ex.data(), 4096), error))
-            dumpError = error;
+        internal = session.InternalImage();
+        external = session.ExternalImage();
     });
     int code = ExitFor(result);
-    if (code == kDone) {
-        if (noSettings)
-            std::fprintf(stderr, "du21r-cli: the device holds no settings; %s receives new settings\n", out.c_str());
+    if (code == kDone && noSettings) {
+        // Neither the file nor the dumps: the device gave nothing to keep.
+        std::fprintf(stderr, "du21r-cli: the device holds no settings (first byte FF); %s not written\n",
+                     out.c_str());
+        code = kRefused;
+    } else if (code == kDone) {
         Settings.ModelCode = CurrentType;
         if (!WriteSettingsFile(out, true)) {
             std::fprintf(stderr, "du21r-cli: %s: cannot be written\n", out.c_str());
             code = kFailed;
         }
-    }
-    if (!dumpError.empty()) {
-        std::fprintf(stderr, "du21r-cli: %s\n", dumpError.c_str());
-        if (code == kDone) code = kFailed;
+        // Only a completed read replaces earlier dumps.
+        std::string error;
+        if (!p.dumpDir.empty() &&
+            (!SaveMemoryDump(p.dumpDir + "/internal.bin", std::span<const uint8_t>(internal.data(), 256), error) ||
+             !SaveMemoryDump(p.dumpDir + "/external.bin", std::span<const uint8_t>(external.data(), 4096), error))) {
+            std::fprintf(stderr, "du21r-cli: %s\n", error.c_str());
+            if (code == kDone) code = kFailed;
+        }
     }
     SetCurrentPrompt(nullptr);
     return code;
@@ -276,7 +282,7 @@ int Write(const std::vector<std::string>& args) {
             std::fprintf(stderr, "du21r-cli: %s: the settings have errors; not sent (--ignore-errors sends them)\n",
                          in.c_str());
             SetCurrentPrompt(nullptr);
-            return kFailed;
+            return kRefused;
         }
     }
     int16_t result = RunTransfer(*p.port, false, [](const TransferSession&) {});

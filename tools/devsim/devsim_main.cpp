@@ -62,6 +62,7 @@ const char kHelp[] =
     "  --cable-drop-at K       pull the cable when the K-th block command (RI, RO, WI,\n"
     "                          WO) arrives; a new pseudo-terminal is served afterwards\n"
     "  --verify-error-at K     store the K-th written block with one wrong byte\n"
+    "  --stray-byte-at K       answer the K-th block command with one byte more\n"
     "  --garbage N             power-on sends N random bytes instead of the model code\n"
     "  --long-version N        pad the version line to N characters\n"
     "  --external-length N     report N as the EEPROM's used length (bytes 36-37)\n"
@@ -194,6 +195,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
             if (!number(o.config.faults.silentAfterCommands)) return 2;
         } else if (a == "--cable-drop-at") {
             if (!number(o.config.faults.cableDropAtBlock)) return 2;
+        } else if (a == "--stray-byte-at") {
+            if (!number(o.config.faults.strayByteAtBlock)) return 2;
         } else if (a == "--verify-error-at") {
             if (!number(o.config.faults.verifyErrorAtBlock)) return 2;
         } else if (a == "--garbage") {
