@@ -415,7 +415,7 @@ class FrmSV21Test : public QObject {
         QCOMPARE(box->text(), QStringLiteral("9時\uFF5E17時 \uFF0D ¥"));
         // Typed in the middle: the cursor stays where the character went in.
         box->setCursorPosition(2);
-        QTest::keyClicks(box, QStringLiteral("\u2014"));
+        box->insert(QStringLiteral("\u2014"));  // as an input method commits a character
         QVERIFY(Settings.ContactMessage[1] == u"9時\u2015\uFF5E17時 \uFF0D ¥");
         QCOMPARE(box->cursorPosition(), 3);
         QVERIFY(CanEncodeMessage(u"\uFF5E\uFF0D\u2015", true, false, true));
