@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/child_process.h"
 #include "common/run_program.h"
@@ -19,7 +20,27 @@ using test::TempDir;
 
 using CliRun = test::ProgramRun;
 
-CliRun RunCheck(const std::string& file) { return test::RunCli("check '" + file + "'"); }
+// The companion runs from a scratch copy of the program folder, so what it
+// writes to its system log lands there and not beside the built programs.
+class CliCopy {
+public:
+    explicit CliCopy(const std::string& reference = TempDir::ReadBytes(test::BuiltProgram("DEFAULT.CFG"))) {
+        TempDir::WriteBytes(Program(), TempDir::ReadBytes(test::BuiltProgram("du21r-cli")));
+        chmod(Program().c_str(), 0755);
+        TempDir::WriteBytes(dir_.File("DEFAULT.CFG"), reference);
+    }
+    std::string Program() const { return dir_.File("du21r-cli"); }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+    CliRun Run(const std::vector<std::string>& args) const { return test::RunProgram(Program(), args); }
+
+private:
+    TempDir dir_;
+};
+
+CliRun RunCheck(const std::string& file) {
+    static const CliCopy cli;
+    return cli.Run({"check", file});
+}
 
 // A settings file of type A: `kinds` gives 通報種別1..6, `lines` the other keys
 // that matter; telecontrol commands are valid and distinct.
@@ -105,13 +126,11 @@ TEST(CheckCommand, HostileSettingsFiles) {
 }
 
 TEST(CheckCommand, AReferenceFileUnfitToCheckWithIsNamedAndRefused) {
-    TempDir dir;
-    const std::string cli = dir.File("du21r-cli");
-    TempDir::WriteBytes(cli, TempDir::ReadBytes(test::BuiltProgram("du21r-cli")));
-    ASSERT_EQ(chmod(cli.c_str(), 0755), 0);
-    const std::string settings = dir.File("site.INI");
+    const CliCopy copy;
+    const std::string cli = copy.Program();
+    const std::string settings = copy.File("site.INI");
     TempDir::WriteBytes(settings, SettingsFile("033333", "電話番号1=110\r\n"));
-    const std::string reference = dir.File("DEFAULT.CFG");
+    const std::string reference = copy.File("DEFAULT.CFG");
     struct Case {
         const char* what;
         std::string bytes;
@@ -145,14 +164,15 @@ TEST(CheckCommand, AReferenceFileUnfitToCheckWithIsNamedAndRefused) {
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out, "通報先1：この電話番号は登録できません。\n");
     std::u16string log;
-    ASSERT_TRUE(DecodeCp932(TempDir::ReadBytes(dir.File("SYSTEM.LOG")), log));
+    ASSERT_TRUE(DecodeCp932(TempDir::ReadBytes(copy.File("SYSTEM.LOG")), log));
     EXPECT_NE(log.find(FromUtf8(reference) + u" 1行目："), std::u16string::npos) << ToUtf8(log);
 }
 
 TEST(CheckCommand, EncodeTakesLookalikesAsTheirCodePageForms) {
     // U+301C as a Japanese input method gives it: converted as U+FF5E, not left out.
-    CliRun typed = test::RunCli("encode --kuten '\xE3\x80\x9C'");
-    CliRun cp932 = test::RunCli("encode --kuten '\xEF\xBD\x9E'");
+    const CliCopy cli;
+    CliRun typed = cli.Run({"encode", "--kuten", "\xE3\x80\x9C"});
+    CliRun cp932 = cli.Run({"encode", "--kuten", "\xEF\xBD\x9E"});
     EXPECT_EQ(typed.exitCode, 0);
     EXPECT_EQ(typed.err, "");
     EXPECT_EQ(typed.out, cp932.out);
