@@ -286,6 +286,10 @@ int16_t TransferSession::Handshake() {
     Bottom(u"", kColourBlack);
     Status(u"受信", BytesAsText(std::span<const uint8_t>(receive_.data(), 3)));
 
+    if (state_.M_IsReadMode && state_.adoptDeviceType) {
+        if (std::memcmp(receive_.data(), "C2A", 3) == 0) CurrentType = kTypeA;
+        if (std::memcmp(receive_.data(), "C2D", 3) == 0) CurrentType = kTypeD;
+    }
     const bool typeA = CurrentType == kTypeA;
     if (std::memcmp(receive_.data(), "COM", 3) == 0) {
         Status(u"エラー", u"旧タイプの接続");
