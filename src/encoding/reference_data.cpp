@@ -47,7 +47,16 @@ void LogSkippedLines(const std::string& path, const std::vector<int32_t>& lines)
         return;
     }
     logged = LoggedSkips{path, lines};
-    for (int32_t line : lines) WriteSysLogMsg(ReferenceLineSkippedText(path, line));
+    // A whole file in another encoding would fill the log line by line: the
+    // first few name their lines, one more counts the rest.
+    constexpr size_t kNamedLines = 5;
+    for (size_t i = 0; i < lines.size() && i < kNamedLines; ++i)
+        WriteSysLogMsg(ReferenceLineSkippedText(path, lines[i]));
+    if (lines.size() > kNamedLines) {
+        std::u16string rest;
+        for (char c : std::to_string(lines.size() - kNamedLines)) rest.push_back(static_cast<char16_t>(c));
+        WriteSysLogMsg(FromUtf8(path) + u" ほか" + rest + u"行も同じ理由で読み飛ばしました。");
+    }
 }
 
 // A fresh document of the whole file. A missing or unreadable file leaves it

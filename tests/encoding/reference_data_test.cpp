@@ -301,6 +301,18 @@ TEST(ReferenceBadInput, ALineThatIsNotTextCostsThatLineOnlyAndIsLogged) {
     // One log line for the one bad line, however many loaders read the file.
     EXPECT_EQ(SysLogTexts(dir), std::vector<std::string>{
                                     path + " 2行目：文字コードがShift-JISではないため、この行を読み飛ばしました。"});
+
+    // Many bad lines: five named, the rest counted, still once.
+    std::string many;
+    for (int i = 0; i < 8; ++i) many += "; コメント\r\n";
+    TempDir::WriteBytes(path, many + shipped);
+    LoadCodeTables(path);
+    LoadNgNumbers(path);
+    const std::vector<std::string> log = SysLogTexts(dir);
+    ASSERT_EQ(log.size(), 1u + 6u);
+    EXPECT_EQ(log[1], path + " 1行目：文字コードがShift-JISではないため、この行を読み飛ばしました。");
+    EXPECT_EQ(log[5], path + " 5行目：文字コードがShift-JISではないため、この行を読み飛ばしました。");
+    EXPECT_EQ(log[6], path + " ほか3行も同じ理由で読み飛ばしました。");
     SetProgramFolder(before);
 }
 
