@@ -138,13 +138,16 @@ ValidationResult ValidateSettings(const DeviceSettings& s) {
                         kGeneralTab, "txtCmd", i);
         }
     } else {
-        // Not used by the device now, but still stored: the password must be
+        // Not used for telecontrol now, but still stored: the password must be
         // digits (the image holds it as four BCD digits, a shorter one padded
-        // with zeros) and a command must fit its four dial symbols unchanged.
+        // with zeros), and a command must not hold a character that would end
+        // it early. Its length is left alone: the device takes no command while
+        // incoming calls are refused, and a file without command keys gives
+        // commands 10-12 five digits.
         if (!AllDigits(s.Password) || s.Password.size() > kCodeLength)
             add(u"パスワード：数字４桁を入力してください。", kGeneralTab, "txtPassword", 0);
         for (int a = 1; a <= kTeleconCmds; ++a)
-            if (!AllDialSymbols(s.TeleconCmd[a]) || s.TeleconCmd[a].size() > kCodeLength)
+            if (!AllDialSymbols(s.TeleconCmd[a]))
                 add(CommandLabelCaption(a) + u"：数字４桁を入力してください。", kGeneralTab, "txtCmd", a);
     }
 

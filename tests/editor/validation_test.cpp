@@ -169,20 +169,22 @@ TEST_F(ValidationTest, TelecontrolRules) {
     EXPECT_EQ(r.errors[3].index, 3);  // the later command of the pair
     EXPECT_EQ(r.errors[6].index, 12);
 
-    // Off: not used by the device, but stored; only what the image cannot
-    // hold unchanged is an error (a non-digit password, a command whose
-    // characters are no dial symbols); short and empty ones are kept as they are.
+    // Off: not used for telecontrol, but stored; what the image cannot hold
+    // is an error (a password that is not four digits at most, a command with
+    // a character that would end it early); short, empty and long commands are
+    // kept as the image keeps them.
     s.AllowIncoming = false;
     r = ValidateSettings(s);
     expected = {u"パスワード：数字４桁を入力してください。", u"パルス出力４：数字４桁を入力してください。"};
     ASSERT_EQ(r.errors.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.errors[i].text, expected[i]) << i;
     s.Password = u"12";
-    s.TeleconCmd[12] = u"12345";  // cut to four in the image
+    s.TeleconCmd[12] = u"12345";  // what a file without command keys gives command 12
     s.TeleconCmd[11] = u"*#";
-    EXPECT_EQ(Lines(), std::vector<std::u16string>{u"パルス出力４：数字４桁を入力してください。"});
+    s.TeleconCmd[10] = u"12a";
+    EXPECT_EQ(Lines(), std::vector<std::u16string>{u"パルス出力２：数字４桁を入力してください。"});
     s.Password = u"73911";
-    s.TeleconCmd[12] = u"";
+    s.TeleconCmd[10] = u"";
     EXPECT_EQ(Lines(), std::vector<std::u16string>{u"パスワード：数字４桁を入力してください。"});
 }
 
