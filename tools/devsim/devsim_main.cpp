@@ -240,6 +240,7 @@ private:
     void SaveMemories();
     bool Replug();
     void EndSession(const char* why);
+    void UpdateSession();
     void PowerOn();
     void PullCable(const char* why);
     void ReadMaster(int64_t now);
@@ -266,9 +267,12 @@ private:
     bool sending_ = false;
     std::deque<std::string> events_;
     int64_t nextEventAt_ = 0;
-    int64_t openedAt_ = 0;
-    bool rawAtOpen_ = false;
-    static constexpr int64_t kSettleNs = 50000000;
+    // The line still holds the set-up of a program that has closed it: it was
+    // reopened before the close was noticed, so it could not be put back to a
+    // terminal's defaults. Only a change of the line settings counts as the
+    // new program's set-up then.
+    bool staleSetUp_ = false;
+    bool settingsChanged_ = false;
 };
 
 bool Simulator::LoadMemories() {
@@ -298,6 +302,7 @@ bool Simulator::Replug() {
         return false;
     }
     device_.PlugCable();
+    staleSetUp_ = false;
     Say("pty: %s", cable_.SlavePath());
     if (!o_.link.empty()) Say("link: %s", o_.link);
     return true;
@@ -316,11 +321,30 @@ void Simulator::EndSession(const char* why) {
     powerPending_ = false;
     // Only a line nobody holds goes back to the defaults; a program that has
     // reopened it meanwhile keeps its own set-up.
-    if (!cable_.SlaveOpen()) cable_.ResetLineSettings();
+    staleSetUp_ = cable_.SlaveOpen();
+    if (!staleSetUp_) cable_.ResetLineSettings();
     if (!used) return;
     SaveMemories();
     Say("%s", why);
     if (o_.once) quit_ = true;
+}
+
+// Follows the opens and closes of the port, and powers on as soon as the
+// program that holds it has set the line up.
+void Simulator::UpdateSession() {
+    if (cable_.UpdateOpenState()) {
+        if (cable_.TakeClosed()) EndSession("port closed");
+        if (cable_.SlaveOpen() && session_ == Session::Idle) {
+            session_ = Session::Opened;
+            settingsChanged_ = false;
+        }
+    }
+    if (session_ == Session::Opened && cable_.SlaveIsRaw() && (!staleSetUp_ || settingsChanged_)) {
+        session_ = Session::Ready;
+        staleSetUp_ = false;
+        Say("port opened and set up");
+        if (o_.powerOnAtOpen || powerPending_) PowerOn();
+    }
 }
 
 void Simulator::Produced(int64_t when) {
@@ -357,18 +381,15 @@ void Simulator::PullCable(const char* why) {
 }
 
 void Simulator::ReadMaster(int64_t now) {
-    uint8_t buf[512];
-    for (;;) {
-        ssize_t n = ::read(cable_.MasterFd(), buf, sizeof buf);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (o_.paced) {
-                // Each byte is on the wire for ten bit times after the one before it.
-                inClock_ = std::max(inClock_, now) + byteNs_;
-                inbound_.emplace_back(inClock_, buf[i]);
-            } else {
-                inbound_.emplace_back(now, buf[i]);
-            }
+    std::vector<uint8_t> data;
+    if (cable_.ReadMaster(data)) settingsChanged_ = true;
+    for (uint8_t b : data) {
+        if (o_.paced) {
+            // Each byte is on the wire for ten bit times after the one before it.
+            inClock_ = std::max(inClock_, now) + byteNs_;
+            inbound_.emplace_back(inClock_, b);
+        } else {
+            inbound_.emplace_back(now, b);
         }
     }
 }
@@ -454,24 +475,8 @@ int Simulator::Run() {
 
     while (!quit_) {
         int64_t now = NowNs();
-        if (cable_.UpdateOpenState()) {
-            if (cable_.TakeClosed()) EndSession("port closed");
-            if (cable_.SlaveOpen() && session_ == Session::Idle) {
-                session_ = Session::Opened;
-                openedAt_ = now;
-                // Normally the line is back at a terminal's defaults and the
-                // set-up shows when it turns raw. Reopened before the close was
-                // noticed, it may still be raw: then the set-up gets a moment.
-                rawAtOpen_ = cable_.SlaveIsRaw();
-            }
-        }
+        UpdateSession();
         if (quit_) break;
-        if (session_ == Session::Opened && cable_.SlaveIsRaw() &&
-            (!rawAtOpen_ || now - openedAt_ >= kSettleNs)) {
-            session_ = Session::Ready;
-            Say("port opened and set up");
-            if (o_.powerOnAtOpen || powerPending_) PowerOn();
-        }
         if (session_ == Session::Ready) {
             while (!events_.empty() && nextEventAt_ <= now) {
                 device_.SendEvent(events_.front());
@@ -501,7 +506,7 @@ int Simulator::Run() {
         if (session_ == Session::Ready && !events_.empty()) soon(nextEventAt_);
 
         pollfd fds[4] = {
-            {session_ != Session::Idle ? cable_.MasterFd() : -1, POLLIN, 0},
+            {session_ != Session::Idle ? cable_.MasterFd() : -1, POLLIN | POLLPRI, 0},
             {cable_.WatchFd(), POLLIN, 0},
             {stdinOpen_ ? STDIN_FILENO : -1, POLLIN, 0},
             {sigFd, POLLIN, 0},
@@ -517,7 +522,10 @@ int Simulator::Run() {
         int r = ppoll(fds, 4, timeout, nullptr);
         if (r < 0 && errno != EINTR) break;
         now = NowNs();
-        if (r > 0 && (fds[0].revents & POLLIN)) ReadMaster(now);
+        // Opens and closes first: a change of the line settings read below
+        // then belongs to the program that holds the port now.
+        if (r > 0 && (fds[1].revents & POLLIN)) UpdateSession();
+        if (r > 0 && (fds[0].revents & (POLLIN | POLLPRI)) && session_ != Session::Idle) ReadMaster(now);
         if (r > 0 && (fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN)) {
             cable_.NoteClosed();
             cable_.TakeClosed();

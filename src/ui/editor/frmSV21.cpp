@@ -38,6 +38,7 @@
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
 #include "ui/link/frmDontShow.h"
+#include "ui/link/device_commands_qt.h"
 #include "ui/link/transfer_entry_qt.h"
 #include "support/du_error.h"
 #include "ui/support/frmAbout.h"
@@ -277,6 +278,10 @@ void frmSV21::BuildMenus() {
     mnuOverwriteFile_ = action(mnuFile_, "mnuOverwriteFile", kMnuOverwriteFile);
     mnuMakeConfigFile_ = action(mnuFile_, "mnuMakeConfigFile", kMnuMakeConfigFile);
     mnuReadTransFile_ = action(mnuFile_, "mnuReadTransFile", kMnuReadTransFile);
+    mnuRestoreDevice_ = action(mnuFile_, "mnuRestoreDevice", kMnuRestoreDevice);
+    mnuVerifyDevice_ = action(mnuFile_, "mnuVerifyDevice", kMnuVerifyDevice);
+    mnuPrint_ = action(mnuFile_, "mnuPrint", kMnuPrint);
+    mnuExportPdf_ = action(mnuFile_, "mnuExportPdf", kMnuExportPdf);
     mnuChangeType_ = action(mnuFile_, "mnuChangeType", ChangeTypeCaption(kTypeA).c_str());
     mnuLog_ = action(mnuFile_, "mnuLog", kMnuLog);
     mnuEndOfApp_ = action(mnuFile_, "mnuEndOfApp", kMnuEndOfApp);
@@ -296,6 +301,10 @@ void frmSV21::BuildMenus() {
 
     connect(mnuSendData_, &QAction::triggered, this, [this] { StartTransferWizard(false); });
     connect(mnuReadTransFile_, &QAction::triggered, this, [this] { StartTransferWizard(true); });
+    connect(mnuRestoreDevice_, &QAction::triggered, this, [this] { StartRestore(this, [this] { commands_.DataWrited(); }); });
+    connect(mnuVerifyDevice_, &QAction::triggered, this, [this] { StartVerify(this, [this] { commands_.DataWrited(); }); });
+    connect(mnuPrint_, &QAction::triggered, this, [this] { PrintSettingsSheet(this); });
+    connect(mnuExportPdf_, &QAction::triggered, this, [] { ExportSettingsSheetPdf(); });
     connect(mnuSelPort_, &QAction::triggered, this, [this] { ShowPortSelection(this); });
     connect(mnuLog_, &QAction::triggered, this, [this] { ShowPortMonitor(this); });
 
