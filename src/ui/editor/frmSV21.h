@@ -104,6 +104,7 @@ class frmSV21 : public QMainWindow, private FileCommandView, private EndHost {
 
     // Building.
     void BuildMenus();
+    void BindKeys();
     QWidget* BuildDestinationPage();
     QWidget* BuildGeneralPage();
     QWidget* BuildMessagePage();

@@ -98,6 +98,9 @@ frmDontShow::frmDontShow(QWidget* parent) : QWidget(parent, Qt::Window) {
     cmdDelComuniMemo_->setObjectName(QStringLiteral("cmdDelComuniMemo"));
     cmdClose_ = new QPushButton(QStringLiteral("閉じる"), this);
     cmdClose_->setObjectName(QStringLiteral("cmdClose"));
+    // Enter presses the button that has the focus.
+    cmdDelComuniMemo_->setAutoDefault(true);
+    cmdClose_->setAutoDefault(true);
 
     auto* grid = new QGridLayout;
     grid->addWidget(Captioned("lblVoice", QStringLiteral("録音音声"), Picture1_, this), 0, 0);
