@@ -12,6 +12,8 @@
 #include "core/device_settings.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
+#include "fuzz_scratch.h"
+#include "support/app_paths.h"
 
 namespace {
 
@@ -26,6 +28,13 @@ std::string ScratchFile() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = ScratchFile();
+    // Lines the loaders leave out go to the system log: into the scratch
+    // folder, never beside the fuzzer, and removed after every input.
+    static const std::string logFolder = [] {
+        const std::string folder = du21r::fuzz::ScratchFolder();
+        du21r::SetProgramFolder(folder);
+        return folder;
+    }();
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
@@ -52,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!((c >= u'0' && c <= u'9') || c == u'*' || c == u'#')) __builtin_trap();
     (void)du21r::DecodeMessage(codes);
     std::remove(path.c_str());
+    std::remove((logFolder + "/SYSTEM.LOG").c_str());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "text/cp932.h"
 #include "support/atomic_file.h"
@@ -333,6 +334,36 @@ bool Cls_Ini::Delete(const std::u16string& Section, const std::u16string& Key) {
 
 // --- file -------------------------------------------------------------------------------------
 
+namespace {
+
+// Decodes `bytes` line by line into `text`, leaving out every line that is not
+// code page 932 text together with its line end; returns the numbers of the
+// lines left out (1 for the first). Lines end at CR LF or at a lone CR; CR and
+// LF are never part of a double-byte character, so the bytes can be split
+// before they are decoded.
+std::vector<int32_t> DecodeLineByLine(std::string_view bytes, std::u16string& text) {
+    std::vector<int32_t> skipped;
+    text.clear();
+    text.reserve(bytes.size());
+    std::u16string line;
+    int32_t number = 0;
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\r', start);
+        size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end != std::string_view::npos && next < bytes.size() && bytes[next] == '\n') ++next;
+        ++number;
+        // The line with its own line end: the walk of the lines splits it again.
+        if (DecodeCp932(bytes.substr(start, next - start), line))
+            text += line;
+        else
+            skipped.push_back(number);
+        start = next;
+    }
+    return skipped;
+}
+
+}  // namespace
+
 bool Cls_Ini::Read() {
     form_ = TextForm{};
     std::u16string text;
@@ -353,7 +384,10 @@ bool Cls_Ini::Read() {
             return false;
         }
         form_ = InspectTextForm(bytes);
-        if (!DecodeCp932(bytes, text)) {
+        skippedLines_.clear();
+        if (skipUndecodable_) {
+            skippedLines_ = DecodeLineByLine(bytes, text);
+        } else if (!DecodeCp932(bytes, text)) {
             readStatus_ = IniReadStatus::NotText;
             return false;
         }
@@ -458,6 +492,7 @@ void Cls_Ini::Release() {
     linesFilled_ = false;
     readStatus_ = IniReadStatus::NotRead;
     form_ = TextForm{};
+    skippedLines_.clear();
 }
 
 // --- typed accessors --------------------------------------------------------------------------

@@ -56,6 +56,12 @@ public:
     // file was written by another tool and reads as something else (for
     // callers that explain a refusal).
     const TextForm& Form() const { return form_; }
+    // For files the program only reads: a line that is not code page 932 text
+    // is left out of the document (it is not written back by Save) instead of
+    // refusing the whole file. SkippedLines gives the numbers of the lines the
+    // last Read left out (1 for the first line).
+    void SkipUndecodableLines(bool skip) { skipUndecodable_ = skip; }
+    const std::vector<int32_t>& SkippedLines() const { return skippedLines_; }
     // False when the file cannot be written completely, or when a line holds a
     // character code page 932 cannot represent or a CR (which would split it on
     // the next read). The file is replaced atomically, so on failure the old one
@@ -128,6 +134,8 @@ private:
     bool linesFilled_ = false;
     IniReadStatus readStatus_ = IniReadStatus::NotRead;
     TextForm form_;
+    bool skipUndecodable_ = false;
+    std::vector<int32_t> skippedLines_;
     std::u16string section_;
 };
 

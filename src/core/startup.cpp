@@ -38,12 +38,9 @@ StartupResult RunStartup(StartupHost& host) {
     if (!FileExists(ReferenceDataFilePath())) {
         return FailStartup(host, kReferenceMissingLog, kReferenceMissingMessage);
     }
-    // Saved by another tool (UTF-8, LF line ends) it would read as empty: the
-    // program cannot work with it, so it ends as for a missing one, saying why.
-    if (const TextForm form = InspectTextFile(ReferenceDataFilePath()); form.Faulty()) {
-        return FailStartup(host, kReferenceUnreadableLog,
-                           std::u16string(kReferenceUnreadableMessage) + u"\r\n" + TextFormAdvice(form, ReferenceDataFilePath()));
-    }
+    // Saved by another tool (UTF-8, LF line ends) the file reads as something
+    // else; the warning below then says why and what to do.
+    const TextForm form = InspectTextFile(ReferenceDataFilePath());
     try {
         host.LoadCodeTables();
     } catch (const DuError& e) {
@@ -53,6 +50,22 @@ StartupResult RunStartup(StartupHost& host) {
         LogErrMsg(e.Number(), e.Description(), kStartupLogSource, 0);
     } catch (const std::exception& e) {
         LogErrMsg(0, FromUtf8(e.what()), kStartupLogSource, 0);
+    }
+
+    // A reference file that loads but is unfit (unreadable, no code table, no
+    // banned numbers, written by another tool) does not stop the program: the
+    // user can still edit and save settings, and validation refuses to send
+    // them. One warning box says so.
+    std::u16string problem = host.CheckReferenceData();
+    if (form.Faulty() && problem.empty()) problem = kReferenceUnreadableMessage;
+    if (!problem.empty()) {
+        host.SetBusyPointer(false);
+        WriteSysLogMsg(problem);
+        std::u16string text = problem;
+        if (form.Faulty()) text += u"\r\n" + TextFormAdvice(form, ReferenceDataFilePath());
+        MsgBox(text + u"\r\n" + kReferenceUnfitAdvice, PromptButtons::OK, PromptIcon::Exclamation,
+               kReferenceUnfitTitle);
+        host.SetBusyPointer(true);
     }
 
     for (int n = 1; n <= 3; ++n) {

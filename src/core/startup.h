@@ -19,12 +19,15 @@ inline constexpr char16_t kStartupLogSource[] = u"mdlMain.";
 // Log texts and message texts of the two start-up failures.
 inline constexpr char16_t kReferenceMissingLog[] = u"設定ファイルが見つかりません。";
 inline constexpr char16_t kReferenceMissingMessage[] = u"コード変換用ファイルが見つかりません。\r\n再セットアップして下さい。";
-// A reference data file that is UTF-8 or has LF-only line ends; the message is
-// followed by the reason and the remedy.
-inline constexpr char16_t kReferenceUnreadableLog[] = u"コード変換用ファイルを読み込めません。";
+// A reference data file that is UTF-8 or has LF-only line ends; in the warning
+// box it is followed by the reason and the remedy.
 inline constexpr char16_t kReferenceUnreadableMessage[] = u"コード変換用ファイルを読み込めません。";
 // Title of the notice about a preferences file that is not read.
 inline constexpr char16_t kPreferencesNoticeTitle[] = u"DU21R設定";
+// Added below the reference data file's fault in the warning box of start-up.
+inline constexpr char16_t kReferenceUnfitAdvice[] =
+    u"設定内容の確認ができないため、本体への設定データ転送はできません。\r\n再セットアップして下さい。";
+inline constexpr char16_t kReferenceUnfitTitle[] = u"DU21R設定";
 inline constexpr char16_t kStepPictureMissingLog[] = u"転送説明用ファイルが見つかりません。";
 inline constexpr char16_t kStepPictureMissingMessage[] = u"転送説明用ファイルが見つかりません。\r\n再セットアップして下さい。";
 
@@ -49,6 +52,10 @@ public:
     // Loads the two message code tables from the reference data file. Supplied
     // by the caller because the code tables belong to a higher layer.
     virtual void LoadCodeTables() = 0;
+    // What makes the reference data file unfit to check and send settings
+    // with, naming the file; empty when it is fit. Supplied by the caller for
+    // the same reason.
+    virtual std::u16string CheckReferenceData() { return {}; }
     // Shows the type selection window frmSelSVType, not modal.
     virtual void ShowTypeSelection() = 0;
     // Loads the hidden log window frmDontShow without showing it.
@@ -64,7 +71,8 @@ enum class StartupResult {
 std::string StepPicturePath(int n);
 
 // The start-up procedure: resets the application state, prepares the system
-// log, checks DEFAULT.CFG, loads the code tables, checks the three step
+// log, checks DEFAULT.CFG, loads the code tables (a file unfit to work with is
+// logged and shown in one warning box, and start-up goes on), checks the three step
 // pictures, shows the selection window and loads the hidden window. On a
 // missing file it logs and shows the failure and returns Failed with AppEnding
 // set; nothing after the failed check runs.

@@ -21,7 +21,7 @@ inline constexpr int kMessageTab = 3;
 struct ValidationError {
     std::u16string text;  // the line, without its line end
     int tab = 0;          // 1..3: the tab that holds the control
-    std::string control;  // "txtTelNum", "cmdCenter", "txtSikibetu", "txtMessage", "txtPassword", "txtCmd"
+    std::string control;  // object name of the control ("txtTelNum", "cmbTelType", "txtCT", ...); "" for none
     int index = 0;        // element of a control array (1-based); 0 for a single control
 };
 

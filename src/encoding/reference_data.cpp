@@ -4,6 +4,8 @@
 
 #include "core/cls_ini.h"
 #include "core/device_settings.h"
+#include "support/syslog.h"
+#include "text/cp932.h"
 
 namespace du21r {
 
@@ -19,12 +21,48 @@ CStringList MojiLimitHelpList;
 
 namespace {
 
+// The lines of the last file whose skipped lines went to the system log: every
+// loader reads the file afresh, and one damaged line is one log entry, not one
+// per loader.
+struct LoggedSkips {
+    std::string path;
+    std::vector<int32_t> lines;
+};
+LoggedSkips& LastLoggedSkips() {
+    static LoggedSkips logged;
+    return logged;
+}
+
+void LogSkippedLines(const std::string& path, const std::vector<int32_t>& lines) {
+    LoggedSkips& logged = LastLoggedSkips();
+    if (logged.path == path && logged.lines == lines) return;
+    if (lines.empty()) {
+        // Mended: the same fault coming back is logged again.
+        if (logged.path == path) logged.lines.clear();
+        return;
+    }
+    logged = LoggedSkips{path, lines};
+    // A whole file in another encoding would fill the log line by line: the
+    // first few name their lines, one more counts the rest.
+    constexpr size_t kNamedLines = 5;
+    for (size_t i = 0; i < lines.size() && i < kNamedLines; ++i)
+        WriteSysLogMsg(ReferenceLineSkippedText(path, lines[i]));
+    if (lines.size() > kNamedLines) {
+        std::u16string rest;
+        for (char c : std::to_string(lines.size() - kNamedLines)) rest.push_back(static_cast<char16_t>(c));
+        WriteSysLogMsg(FromUtf8(path) + u" ほか" + rest + u"行も同じ理由で読み飛ばしました。");
+    }
+}
+
 // A fresh document of the whole file. A missing or unreadable file leaves it
-// empty, so every section reads as absent.
+// empty, so every section reads as absent. A line that is not code page 932
+// text costs that line only; it is written to the system log.
 Cls_Ini OpenReference(const std::string& path) {
     Cls_Ini ini;
     ini.Path(path);
+    ini.SkipUndecodableLines(true);
     ini.Read();
+    LogSkippedLines(path, ini.SkippedLines());
     return ini;
 }
 
@@ -231,5 +269,50 @@ void ApplyMojiLimit(const std::string& path, int32_t index) {
 }
 
 void ApplyMojiLimit(int32_t index) { ApplyMojiLimit(ReferenceDataFilePath(), index); }
+
+std::u16string ReferenceLineSkippedText(const std::string& path, int32_t line) {
+    std::u16string text = FromUtf8(path);
+    text += u" ";
+    for (char c : std::to_string(line)) text.push_back(static_cast<char16_t>(c));
+    text += u"行目：文字コードがShift-JISではないため、この行を読み飛ばしました。";
+    return text;
+}
+
+ReferenceFileProblem CheckReferenceFile(const std::string& path) {
+    Cls_Ini ini;
+    ini.Path(path);
+    ini.SkipUndecodableLines(true);
+    ini.Read();
+    switch (ini.ReadStatus()) {
+        case IniReadStatus::Missing: return ReferenceFileProblem::Missing;
+        case IniReadStatus::Empty: return ReferenceFileProblem::Empty;
+        case IniReadStatus::Ok: break;
+        default: return ReferenceFileProblem::Unreadable;
+    }
+    CStringList freeCodes, extCodes, chars;
+    LoadCodeSection(ini, kFreeMsgSection, freeCodes, chars);
+    LoadCodeSection(ini, kExtMsgSection, extCodes, chars);
+    if (freeCodes.Count() == 0 && extCodes.Count() == 0) return ReferenceFileProblem::NoCodeTable;
+    for (const KeyValue& kv : WalkSection(ini, kNgNumberSection))
+        if (!kv.second.empty()) return ReferenceFileProblem::None;
+    return ReferenceFileProblem::NoNgNumbers;
+}
+
+std::u16string ReferenceProblemText(const std::string& path, ReferenceFileProblem problem) {
+    const std::u16string file = u"コード変換用ファイル " + FromUtf8(path);
+    switch (problem) {
+        case ReferenceFileProblem::None: return {};
+        case ReferenceFileProblem::Missing: return file + u" が見つかりません。";
+        case ReferenceFileProblem::Unreadable: return file + u" を読み込めません。";
+        case ReferenceFileProblem::Empty: return file + u" が空です。";
+        case ReferenceFileProblem::NoCodeTable: return file + u" にメッセージのコード表がありません。";
+        case ReferenceFileProblem::NoNgNumbers: return file + u" に登録不可番号がありません。";
+    }
+    return {};
+}
+
+bool ReferenceListsUsable() {
+    return (FreeMsgCodeList.Count() > 0 || ExtMsgCodeList.Count() > 0) && NgNumberList.Count() > 0;
+}
 
 }  // namespace du21r

@@ -98,4 +98,28 @@ std::vector<std::u16string> LoadMojiLimits(const std::string& path);
 void ApplyMojiLimit(int32_t index);
 void ApplyMojiLimit(const std::string& path, int32_t index);
 
+// What makes the reference data file unfit to check or send settings with.
+enum class ReferenceFileProblem {
+    None,
+    Missing,      // no file of that name
+    Unreadable,   // not a regular file, cannot be opened or read, or too large
+    Empty,        // length 0
+    NoCodeTable,  // neither message code section yields a code
+    NoNgNumbers,  // "登録不可番号" yields no number
+};
+
+// Reads the file as the loaders do (a line that is not code page 932 text is
+// left out) and tells the first thing that makes it unfit. Changes no list.
+ReferenceFileProblem CheckReferenceFile(const std::string& path);
+
+// The text that reports `problem`, naming the file; empty for None.
+std::u16string ReferenceProblemText(const std::string& path, ReferenceFileProblem problem);
+
+// The system log line of a line the loaders left out (`line` counts from 1).
+std::u16string ReferenceLineSkippedText(const std::string& path, int32_t line);
+
+// True when the loaded lists hold message codes and the numbers that may
+// never be registered: without them settings cannot be checked.
+bool ReferenceListsUsable();
+
 }  // namespace du21r

@@ -157,6 +157,40 @@ bool TransferSession::Receive(uint8_t* buffer, int32_t count) {
     return got == count;
 }
 
+bool TransferSession::LineClear() {
+    if (G_GetReceiveLength(state_.portInUse) <= 0) return true;
+    TransferError(kDamagedRead);
+    return false;
+}
+
+bool TransferSession::ReceiveReply(int32_t count) {
+    if (!WaitReceiveCount(count) || !Receive(receive_.data(), count)) return false;
+    if (G_GetReceiveLength(state_.portInUse) <= 0) return true;
+    // More than the reply: the bytes taken need not be the ones meant. They
+    // are logged for whoever looks into the failure.
+    G_viewComuniStatusBytes(u"受信", std::span<const uint8_t>(receive_.data(), static_cast<size_t>(count)));
+    return LineClear();
+}
+
+bool TransferSession::LineStaysQuiet() {
+    if (!LineClear()) return false;
+    if (!waiter_.TickRunning()) return true;
+    // Two tick boundaries: at least one tick period, far longer than the
+    // bytes a device sends in one go need on the line.
+    const int16_t ports[1] = {state_.portInUse};
+    int16_t last = state_.tickCounter;
+    for (int boundaries = 0; boundaries < 2;) {
+        if (state_.cancel || !state_.ctsFlag) return false;
+        waiter_.WaitForData(ports, 1);
+        if (!LineClear()) return false;
+        if (state_.tickCounter != last) {
+            last = state_.tickCounter;
+            ++boundaries;
+        }
+    }
+    return true;
+}
+
 TransferSession::LineResult TransferSession::ReceiveLine(std::vector<uint8_t>& buffer) {
     buffer.clear();
     const int16_t ports[1] = {state_.portInUse};
@@ -394,6 +428,7 @@ int16_t TransferSession::SearchPorts() {
 
 int16_t TransferSession::CheckVersion() {
     versionLine_.clear();
+    if (!LineClear()) return -1;
     if (!Send("V\r")) {
         TransferError(u"送信V");
         return -1;
@@ -429,17 +464,19 @@ int16_t TransferSession::ReadFromDevice() {
 
     for (int32_t a = 0; a < kInternalMemory; a += kBlock) {
         std::string cmd = "RI" + Hex(a, 2);
+        if (!LineClear()) return -1;
         if (!Send(cmd + "\r")) {
             TransferError(u"送信" + Ascii(cmd));
             return -1;
         }
         Status(u"送信", Ascii(cmd));
-        if (!WaitReceiveCount(kBlock) || !Receive(receive_.data(), kBlock)) return -1;
+        if (!ReceiveReply(kBlock)) return -1;
         G_viewComuniStatusBytes(u"受信", std::span<const uint8_t>(receive_.data(), kBlock));
         std::copy_n(receive_.begin(), kBlock, internal_.begin() + a);
         host_.SetProgress(TransferProgressPercent(a + kBlock, kInternalMemory, 0, kExternalMemory));
     }
     if (internal_[0] == 0xFF) {
+        if (!LineStaysQuiet()) return -1;
         noSettings_ = true;
         return 0;
     }
@@ -458,18 +495,21 @@ int16_t TransferSession::ReadFromDevice() {
         }
         if (a >= 2 * kBlock && a >= length) break;
         std::string cmd = "RO" + Hex(a, 4);
+        if (!LineClear()) return -1;
         if (!Send(cmd + "\r")) {
             TransferError(u"送信(読み込み)");
             return -1;
         }
         Status(u"送信", Ascii(cmd));
-        if (!WaitReceiveCount(kBlock) || !Receive(receive_.data(), kBlock)) return -1;
+        if (!ReceiveReply(kBlock)) return -1;
         G_viewComuniStatusBytes(u"受信", std::span<const uint8_t>(receive_.data(), kBlock));
         std::copy_n(receive_.begin(), kBlock, external_.begin() + a);
         host_.SetProgress(TransferProgressPercent(kInternalMemory, kInternalMemory, a + kBlock, length));
     }
 
-    // The settings are replaced only by a read whose images are whole.
+    // The settings are replaced only by a read whose images are whole, and
+    // after which the device sent nothing more.
+    if (!LineStaysQuiet()) return -1;
     DeviceSettings read;
     ResetSettings(read);
     int inside = ReadInsideEEPROMData(std::span<const uint8_t>(internal_.data(), kInternalMemory), read);
@@ -485,6 +525,7 @@ int16_t TransferSession::ReadFromDevice() {
 
 int16_t TransferSession::ReadBlock(bool internal, int32_t a, uint8_t* into) {
     const std::string cmd = (internal ? "RI" : "RO") + Hex(a, internal ? 2 : 4);
+    if (!LineClear()) return -1;
     if (!Send(cmd + "\r")) {
         TransferError(internal ? u"送信" + Ascii(cmd) : u"送信(読み込み)");
         return -1;
@@ -492,6 +533,8 @@ int16_t TransferSession::ReadBlock(bool internal, int32_t a, uint8_t* into) {
     Status(u"送信", Ascii(cmd));
     if (!WaitReceiveCount(kBlock) || !Receive(into, kBlock)) return -1;
     G_viewComuniStatusBytes(u"受信", std::span<const uint8_t>(into, kBlock));
+    // More than a block: the bytes taken need not be the ones meant.
+    if (!LineClear()) return -1;
     return 0;
 }
 
@@ -541,12 +584,13 @@ int16_t TransferSession::WriteBlock(bool internal, int32_t a) {
     if (std::equal(image, image + kBlock, device)) return 0;
 
     // 3. Announce the write.
+    if (!LineClear()) return -1;
     if (!sendCmd(writeCmd)) {
         TransferError(u"送信(書き込み)");
         return -1;
     }
     Status(u"送信", writeCmd);
-    if (!WaitReceiveCount(3) || !Receive(receive_.data(), 3)) return -1;
+    if (!ReceiveReply(3)) return -1;
     Status(u"受信", u"OK");
     // 4. The data.
     if (!Send(image, kBlock)) {
@@ -554,15 +598,16 @@ int16_t TransferSession::WriteBlock(bool internal, int32_t a) {
         return -1;
     }
     G_viewComuniStatusBytes(u"送信", std::span<const uint8_t>(image, kBlock));
-    if (!WaitReceiveCount(3) || !Receive(receive_.data(), 3)) return -1;
+    if (!ReceiveReply(3)) return -1;
     Status(u"受信", u"OK");
     // 5. Read it back and compare.
+    if (!LineClear()) return -1;
     if (!sendCmd(readCmd)) {
         TransferError(u"送信(読み込み)");
         return -1;
     }
     Status(u"送信", readCmd);
-    if (!WaitReceiveCount(kBlock) || !Receive(receive_.data(), kBlock)) return -1;
+    if (!ReceiveReply(kBlock)) return -1;
     G_viewComuniStatusBytes(u"受信", std::span<const uint8_t>(receive_.data(), kBlock));
     if (!std::equal(image, image + kBlock, receive_.begin())) {
         Status(u"照合", u"エラー");

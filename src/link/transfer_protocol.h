@@ -159,6 +159,14 @@ private:
     bool Send(const std::string& text);
     bool Send(const uint8_t* bytes, size_t count);
     bool Receive(uint8_t* buffer, int32_t count);
+    // Bytes waiting where none may be (before a command, after a reply) mean
+    // the line carries more than the exchange asked for: the transfer error
+    // "受信データ異常" and false.
+    bool LineClear();
+    // Waits for `count` bytes, receives them and checks that no more came.
+    bool ReceiveReply(int32_t count);
+    // After the last block of a read: nothing more arrives for a tick period.
+    bool LineStaysQuiet();
     int16_t CheckVersion();
     // Reads one block into `into` with its status lines; 0 or -1.
     int16_t ReadBlock(bool internal, int32_t address, uint8_t* into);

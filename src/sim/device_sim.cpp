@@ -183,18 +183,23 @@ void DeviceSim::Command(const std::string& line) {
     size_t address = 0;
     if (line.size() != 2 + digits || !ParseHex(line.substr(2), address)) return;
     ++answered_;
+    const bool stray = blockCommands_ == config_.faults.strayByteAtBlock;
     if (op[0] == 'R') {
         uint8_t data[kSimBlockSize];
         for (size_t i = 0; i < kSimBlockSize; ++i)
             data[i] = internal ? internal_[(address + i) % kSimInternalSize] : ReadExternal(address + i);
         Send(data);
-        return;
+    } else {
+        writing_ = true;
+        writingInternal_ = internal;
+        writeAddress_ = address;
+        writeData_.clear();
+        Send(kAck);
     }
-    writing_ = true;
-    writingInternal_ = internal;
-    writeAddress_ = address;
-    writeData_.clear();
-    Send(kAck);
+    if (stray) {
+        const uint8_t extra[1] = {0x55};
+        Send(extra);
+    }
 }
 
 }  // namespace du21r

@@ -31,6 +31,9 @@ struct DeviceSimFaults {
     // The k-th block written (WI or WO data, counted from 1) is stored with one
     // wrong byte, so reading it back differs; -1 never.
     int verifyErrorAtBlock = -1;
+    // The answer to the k-th block command (counted from 1: the block, or the
+    // acknowledgement of a write) is followed by one stray byte; -1 never.
+    int strayByteAtBlock = -1;
     // At power-on: this many random bytes instead of the model code; 0 none.
     int garbageBytes = 0;
     // The version line padded with '-' to this many characters; 0 as it is.

@@ -142,9 +142,11 @@ FileLocationInputs SystemFileLocationInputs(const std::string& programFolder) {
         return std::string(v);
     };
     in.folderWritable = FolderWritable;
+    // Any entry but a folder counts: a DEFAULT.CFG that is a pipe or a device
+    // still marks the folder as the one meant, and is then refused by name.
     in.fileExists = [](const std::string& path) {
         struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
     };
     if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_dir != nullptr)
         in.accountHome = pw->pw_dir;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace du21r {
@@ -46,6 +47,19 @@ int32_t EncodeOne(iconv_t cd, char16_t c) {
     return -1;
 }
 
+// Single bytes that Windows' code page 932 reads and writes but the system
+// converter refuses: 0x80 is U+0080 and 0xA0, 0xFD, 0xFE, 0xFF are the private
+// characters U+F8F0 to U+F8F3. Files written on Windows may hold them, so they
+// take the same round trip here.
+void AddWindowsSingleBytes(Tables& t) {
+    static constexpr std::array<std::pair<int, char16_t>, 5> kSingles{{
+        {0x80, u'\u0080'}, {0xA0, u'\uF8F0'}, {0xFD, u'\uF8F1'}, {0xFE, u'\uF8F2'}, {0xFF, u'\uF8F3'}}};
+    for (const auto& [byte, ch] : kSingles) {
+        if (t.toChar[byte] < 0) t.toChar[byte] = ch;
+        if (t.toCode[ch] < 0) t.toCode[ch] = byte;
+    }
+}
+
 std::unique_ptr<Tables> BuildTables() {
     auto t = std::make_unique<Tables>();
     iconv_t dec = iconv_open("UTF-16LE", "CP932");
@@ -53,6 +67,7 @@ std::unique_ptr<Tables> BuildTables() {
     if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
         // Without the system converter only ASCII can be handled exactly.
         for (int c = 0; c < 0x80; ++c) t->toChar[c] = t->toCode[c] = c;
+        AddWindowsSingleBytes(*t);
         return t;
     }
     for (int b = 0; b < 0x100; ++b) {
@@ -84,6 +99,7 @@ std::unique_ptr<Tables> BuildTables() {
     }
     iconv_close(dec);
     iconv_close(enc);
+    AddWindowsSingleBytes(*t);
     return t;
 }
 
@@ -170,6 +186,25 @@ std::string EncodeCp932Marked(std::u16string_view text) {
         out += buf;
         pos = at + used;
     }
+    return out;
+}
+
+char16_t Cp932Lookalike(char16_t c) {
+    switch (c) {
+        case u'\u301C': return u'\uFF5E';  // WAVE DASH -> FULLWIDTH TILDE
+        case u'\u2016': return u'\u2225';  // DOUBLE VERTICAL LINE -> PARALLEL TO
+        case u'\u2212': return u'\uFF0D';  // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+        case u'\u00A2': return u'\uFFE0';  // CENT SIGN -> FULLWIDTH CENT SIGN
+        case u'\u00A3': return u'\uFFE1';  // POUND SIGN -> FULLWIDTH POUND SIGN
+        case u'\u00AC': return u'\uFFE2';  // NOT SIGN -> FULLWIDTH NOT SIGN
+        case u'\u2014': return u'\u2015';  // EM DASH -> HORIZONTAL BAR
+        default: return c;
+    }
+}
+
+std::u16string MapCp932Lookalikes(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) c = Cp932Lookalike(c);
     return out;
 }
 

@@ -2,7 +2,9 @@
 // the codes by which device texts are classified. Conversion goes through
 // exact tables built once from the system's CP932 converter, so a character
 // that code page 932 cannot represent never gets a code and never turns into
-// another character in a file.
+// another character in a file. The tables follow Windows where the system
+// converter is stricter: the single bytes 0x80, 0xA0, 0xFD, 0xFE and 0xFF read
+// as U+0080 and U+F8F0 to U+F8F3 and are written back as the same bytes.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,16 @@ bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex = 
 // turn a character into another without trace: a character code page 932
 // cannot represent is written as "<U+XXXX>" (a surrogate pair as one code point).
 std::string EncodeCp932Marked(std::u16string_view text);
+
+// Text as it enters from the keyboard, the clipboard or the command line: the
+// characters that Linux input methods and UTF-8 documents give where code page
+// 932 has a lookalike of its own (U+301C, U+2016, U+2212, U+00A2, U+00A3,
+// U+00AC, U+2014) become that character (U+FF5E, U+2225, U+FF0D, U+FFE0,
+// U+FFE1, U+FFE2, U+2015), so what the user typed is what is stored, checked
+// and sent. Every other character is kept; U+00A5 too, as code page 932 has no
+// single character that always stands for it.
+char16_t Cp932Lookalike(char16_t c);
+std::u16string MapCp932Lookalikes(std::u16string_view text);
 
 // UTF-8 for the console and for file names. Invalid UTF-8 becomes U+FFFD; a
 // lone surrogate becomes U+FFFD in UTF-8.

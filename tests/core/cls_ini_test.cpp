@@ -281,6 +281,41 @@ TEST(ClsIni, ReadRefusesFilesItCannotTakeAndLeavesTheDocumentAsItWas) {
     EXPECT_EQ(folder.ReadStatus(), IniReadStatus::Unreadable);
 }
 
+TEST(ClsIni, ReadOfAFileOnlyReadCanLeaveOutLinesThatAreNotText) {
+    // Line 3 is a comment saved as UTF-8 (this source file is UTF-8), line 5 a
+    // double-byte character cut short before its line end.
+    const std::string bytes = Sjis("[A]\r\nk=1\r\n") + "; コメント\r\n" + Sjis("j=2\r\n") + "m=\x82\r" +
+                              Sjis("[B]\r\nn=あ\r\n");
+    Doc strict(bytes);
+    EXPECT_FALSE(strict.ini.Read());
+    EXPECT_EQ(strict.ini.ReadStatus(), IniReadStatus::NotText);
+
+    Doc tolerant(bytes);
+    tolerant.ini.SkipUndecodableLines(true);
+    ASSERT_TRUE(tolerant.ini.Read());
+    EXPECT_EQ(tolerant.ini.ReadStatus(), IniReadStatus::Ok);
+    EXPECT_EQ(tolerant.ini.SkippedLines(), (std::vector<int32_t>{3, 5}));
+    EXPECT_EQ(tolerant.ini.GetValue(u"A", u"k", u"-"), u"1");
+    EXPECT_EQ(tolerant.ini.GetValue(u"A", u"j", u"-"), u"2");
+    EXPECT_EQ(tolerant.ini.GetValue(u"A", u"m", u"-"), u"-");
+    EXPECT_EQ(tolerant.ini.GetValue(u"B", u"n", u"-"), u"あ");
+
+    Doc clean(Sjis("[A]\r\nk=1\r\n"));
+    clean.ini.SkipUndecodableLines(true);
+    ASSERT_TRUE(clean.ini.Read());
+    EXPECT_TRUE(clean.ini.SkippedLines().empty());
+}
+
+TEST(ClsIni, WindowsSingleBytesAreText) {
+    // 0x80 and 0xA0 are written by Windows' code page 932; a file holding them opens and saves back unchanged.
+    const std::string bytes = Sjis("[A]\r\nk=") + "\x80\xA0\xFD\xFE\xFF" + "\r\n";
+    Doc d(bytes);
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"-"), u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3");
+    ASSERT_TRUE(d.ini.Save());
+    EXPECT_EQ(d.Saved(), bytes);
+}
+
 TEST(ClsIni, LinesEndAtCrLfOrLoneCrOnly) {
     Doc d("[A]\rk=1\r\r\nj=a\nb\r\n\r\n");
     ASSERT_TRUE(d.ini.Read());

@@ -105,7 +105,7 @@ TEST_F(ForeignTextFilesTest, ASettingsFileIsRefusedWithTheReasonInTheSameMessage
     EXPECT_EQ(prompt.boxes[0].text, u"指定されたファイルは、Sentovarin 21V の設定ファイルではありません。");
 }
 
-TEST_F(ForeignTextFilesTest, AReferenceDataFileFromAnotherEditorEndsTheStartSayingWhy) {
+TEST_F(ForeignTextFilesTest, AReferenceDataFileFromAnotherEditorIsOneWarningSayingWhy) {
     // The shipped file with its line ends turned into LF.
     std::string lf;
     for (char c : TempDir::ReadBytes(dir.File("DEFAULT.CFG")))
@@ -120,11 +120,10 @@ TEST_F(ForeignTextFilesTest, AReferenceDataFileFromAnotherEditorEndsTheStartSayi
         TempDir::WriteBytes(dir.File("DEFAULT.CFG"), f.bytes);
         ScriptedPrompt prompt;
         StartupHostStub host;
-        EXPECT_EQ(RunStartup(host), StartupResult::Failed);
-        EXPECT_EQ(host.actions, (std::vector<std::string>{"busy", "normal"})) << "no tables loaded from it";
+        // Start-up goes on (settings can still be edited and saved); sending is refused.
+        EXPECT_EQ(RunStartup(host), StartupResult::Running);
         ASSERT_EQ(prompt.boxes.size(), 1u);
-        EXPECT_EQ(prompt.boxes[0].title, u"プログラム起動エラー");
-        EXPECT_EQ(prompt.boxes[0].text.rfind(u"コード変換用ファイルを読み込めません。\r\n", 0), 0u);
+        EXPECT_EQ(prompt.boxes[0].title, u"DU21R設定");
         EXPECT_NE(prompt.boxes[0].text.find(f.says), std::u16string::npos);
 
         TempDir::WriteBytes(dir.File("site.ini"), Sjis("[設定]\r\nSentovarin の機種=3\r\n"));

@@ -67,7 +67,7 @@ TEST_F(ShowCommandTest, RefusedUnreadableAndMissingFilesExitWithTwo) {
     EXPECT_TRUE(Contains(bad.err, "ダイヤル種別"));
 
     const CliRun notText =
-        RunCli("show " + File("latin.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n識別コード=") + "X\x80Y\r\n"));
+        RunCli("show " + File("latin.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n識別コード=") + "X\x81\x7FY\r\n"));
     EXPECT_EQ(notText.exitCode, 2);
     EXPECT_TRUE(Contains(notText.err, dir.File("latin.ini") + ": not code page 932 text"));
 

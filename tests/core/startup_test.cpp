@@ -60,6 +60,33 @@ TEST_F(StartupTest, AllFilesPresentShowsSelectionAfterLoadingTables) {
     EXPECT_TRUE(FileExists(dir.File("SYSTEM.LOG")));
 }
 
+TEST_F(StartupTest, AnUnfitReferenceFileIsOneWarningAndALogLineAndStartUpGoesOn) {
+    struct UnfitHost : RecordingHost {
+        std::u16string CheckReferenceData() override {
+            actions.push_back("check");
+            return u"コード変換用ファイル /p/DEFAULT.CFG にメッセージのコード表がありません。";
+        }
+    } unfit;
+    EXPECT_EQ(RunStartup(unfit), StartupResult::Running);
+    EXPECT_EQ(unfit.actions, (std::vector<std::string>{"busy", "codes", "check", "normal", "busy", "select",
+                                                       "dontshow", "normal"}));
+    EXPECT_FALSE(AppEnding);
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    EXPECT_EQ(prompt.boxes[0].title, u"DU21R設定");
+    EXPECT_EQ(prompt.boxes[0].icon, PromptIcon::Exclamation);
+    EXPECT_EQ(prompt.boxes[0].text,
+              u"コード変換用ファイル /p/DEFAULT.CFG にメッセージのコード表がありません。\r\n"
+              u"設定内容の確認ができないため、本体への設定データ転送はできません。\r\n再セットアップして下さい。");
+    const std::string log = Log();
+    EXPECT_NE(log.find(Sjis(" コード変換用ファイル /p/DEFAULT.CFG にメッセージのコード表がありません。\r\n")),
+              std::string::npos);
+
+    // A fit file: no box, no line.
+    prompt.boxes.clear();
+    EXPECT_EQ(RunStartup(host), StartupResult::Running);
+    EXPECT_TRUE(prompt.boxes.empty());
+}
+
 TEST_F(StartupTest, SystemLogIsCutBeforeAnythingIsLogged) {
     std::string old;
     for (int i = 1; i <= 12; ++i) old += "2004/01/01 00:00:00 line" + std::to_string(i) + "\r\n";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,29 @@ TEST_F(ValidationTest, DestinationRules) {
          u"",
          {{u"通報先2：この電話番号は登録できません。", 1, "txtTelNum", 2}}},
         {"only exact entries", kTelVoice, u"0110", u"", {}},
-        {"characters are not checked here", kTelVoice, u"03-1234", u"", {}},
+        {"hyphens would cut the number",
+         kTelVoice,
+         u"03-1234-5678",
+         u"",
+         {{u"通報先2：電話番号に使用できない文字があります。", 1, "txtTelNum", 2}}},
+        {"full-width digits, and too long: the characters first",
+         kTelRingOnly,
+         u"０９０１２３４５６７８９０１２３４５６７８９０１２",
+         u"",
+         {{u"通報先2：電話番号に使用できない文字があります。", 1, "txtTelNum", 2}}},
+        {"a blank in a mail number, a lower-case d in the centre",
+         kTelMail,
+         u"090 1234",
+         u"0570d8",
+         {{u"通報先2：電話番号に使用できない文字があります。", 1, "txtTelNum", 2},
+          {u"通報先2：携帯メールセンターの手順に使用できない文字があります。", 1, "cmdCenter", 2}}},
+        {"D and E are dial symbols", kTelVoice, u"D9,03E", u"", {}},
+        {"kind beyond the choices",
+         7,
+         u"0312345678",
+         u"",
+         {{u"通報先2：通報先の種類を選択してください。", 1, "cmbTelType", 2}}},
+        {"negative kind", -1, u"", u"", {{u"通報先2：通報先の種類を選択してください。", 1, "cmbTelType", 2}}},
         {"mail forbidden, centre set",
          kTelMail,
          u"119",
@@ -146,8 +169,105 @@ TEST_F(ValidationTest, TelecontrolRules) {
     EXPECT_EQ(r.errors[3].index, 3);  // the later command of the pair
     EXPECT_EQ(r.errors[6].index, 12);
 
+    // Off: not used for telecontrol, but stored; what the image cannot hold
+    // is an error (a password that is not four digits at most, a command with
+    // a character that would end it early); short, empty and long commands are
+    // kept as the image keeps them.
     s.AllowIncoming = false;
+    r = ValidateSettings(s);
+    expected = {u"パスワード：数字４桁を入力してください。", u"パルス出力４：数字４桁を入力してください。"};
+    ASSERT_EQ(r.errors.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.errors[i].text, expected[i]) << i;
+    s.Password = u"12";
+    s.TeleconCmd[12] = u"12345";  // what a file without command keys gives command 12
+    s.TeleconCmd[11] = u"*#";
+    s.TeleconCmd[10] = u"12a";
+    EXPECT_EQ(Lines(), std::vector<std::u16string>{u"パルス出力２：数字４桁を入力してください。"});
+    s.Password = u"73911";
+    s.TeleconCmd[10] = u"";
+    EXPECT_EQ(Lines(), std::vector<std::u16string>{u"パスワード：数字４桁を入力してください。"});
+}
+
+TEST_F(ValidationTest, ValuesTheDeviceImageCannotHold) {
+    struct Case {
+        const char* what;
+        std::function<void(DeviceSettings&)> change;
+        std::vector<ValidationError> expected;
+    } cases[] = {
+        {"dial type -1", [](DeviceSettings& d) { d.DialType = -1; },
+         {{u"電話回線の種類：自動判定、プッシュ回線、ダイヤル回線のいずれかを選択してください。", 2, "optCircuit",
+           0}}},
+        {"dial type 3", [](DeviceSettings& d) { d.DialType = 3; },
+         {{u"電話回線の種類：自動判定、プッシュ回線、ダイヤル回線のいずれかを選択してください。", 2, "optCircuit",
+           0}}},
+        {"input types -1 and 2",
+         [](DeviceSettings& d) {
+             d.InputType[1] = -1;
+             d.InputType[8] = 2;
+         },
+         {{u"入力信号１の接点仕様：0（チェックなし）か1（チェックあり）を設定してください。", 2, "chkInputType", 1},
+          {u"入力信号８の接点仕様：0（チェックなし）か1（チェックあり）を設定してください。", 2, "chkInputType", 8}}},
+        {"chattering -100 and just above the spin range",
+         [](DeviceSettings& d) {
+             d.ChatterTime[1] = -100;
+             d.ChatterTime[5] = 1310701;
+         },
+         {{u"入力１のチャタリング時間：0～1310700ミリ秒の範囲で設定してください。", 2, "txtCT", 1},
+          {u"入力５のチャタリング時間：0～1310700ミリ秒の範囲で設定してください。", 2, "txtCT", 5}}},
+        {"timers 256, -1, 1000",
+         [](DeviceSettings& d) {
+             d.CharSendWait = 256;
+             d.AbortTimer = -1;
+             d.CallTimer = 1000;
+         },
+         {{u"文字送信待ち時間：0～255の範囲で設定してください。", 2, "", 0},
+          {u"アボートタイマー：0～255の範囲で設定してください。", 2, "", 0},
+          {u"呼出タイマー：0～255の範囲で設定してください。", 2, "", 0}}},
+        {"limits of the ranges pass",
+         [](DeviceSettings& d) {
+             d.DialType = 2;
+             d.InputType[2] = 1;
+             d.ChatterTime[2] = 1310700;
+             d.ChatterTime[3] = 0;
+             d.CharSendWait = 0;
+             d.AbortTimer = 255;
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        c.change(s);
+        auto errors = ValidateSettings(s).errors;
+        ASSERT_EQ(errors.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].text, c.expected[i].text) << c.what;
+            EXPECT_EQ(errors[i].tab, c.expected[i].tab) << c.what;
+            EXPECT_EQ(errors[i].control, c.expected[i].control) << c.what;
+            EXPECT_EQ(errors[i].index, c.expected[i].index) << c.what;
+        }
+    }
+}
+
+TEST_F(ValidationTest, MessagesThatDoNotFitTheDeviceMemory) {
+    // Limits from a hand-made file wide enough for messages the EEPROM cannot hold.
+    UseMail(1);
+    s.MaxFullWidth = s.MaxHalfWidth = 1000;
+    for (int n = 1; n <= kMessages; ++n) s.ContactMessage[n] = std::u16string(400, u'ｱ');
+    auto r = ValidateSettings(s);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text, u"送信メッセージ：メッセージの合計が本体のメモリーに入りきりません。メッセージを短くしてください。");
+    EXPECT_EQ(r.errors[0].tab, 3);
+    for (int n = 1; n <= kMessages; ++n) s.ContactMessage[n] = std::u16string(100, u'ｱ');
     EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(ValidationTest, WithoutCodeTablesOrBannedNumbersNothingCanBeChecked) {
+    s.TelType[1] = kTelVoice;
+    s.TelNum[1] = u"110";
+    NgNumberList.Clear();
+    const std::vector<std::u16string> expected = {
+        u"コード変換用ファイル：コード表または登録不可番号がないため、設定内容を確認できません。"};
+    EXPECT_EQ(Lines(), expected);
 }
 
 TEST_F(ValidationTest, MessageRulesRunOnlyWithAMailDestination) {

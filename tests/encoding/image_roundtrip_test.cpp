@@ -28,15 +28,15 @@
 // |                                            |   dropped                                |                                             |
 // | IdCode                                     | one trailing ")" or "）" removed         | the bracket appended before encoding        |
 // | CenterNumber                               | cut at a character outside 0-9 * # , D E | 4-bit symbols; 0xF ends the record          |
-// | whole record: password not digits (allowed | no image at all: the build is refused    | the device cannot hold it; nothing is sent  |
-// |   while incoming calls are off), timer     |   and reported                           |                                             |
-// |   outside 0..255, message image > 4096     |                                          |                                             |
+// | whole record: password not digits, timer   | no image at all: the build is refused    | the device cannot hold it; nothing is sent  |
+// |   outside 0..255, message image > 4096     |   and reported                           |                                             |
 //
 // The records are drawn with a seeded generator across every field, including
-// values the validation lets pass although the image cannot hold them (long
-// numbers of unused destinations, odd commands while incoming calls are off,
-// large chattering times, timers above 255). Only records that pass
-// ValidateSettings are round-tripped.
+// values the image cannot hold (odd kinds, dial types and input types, numbers
+// with characters that are no dial symbols, odd commands while incoming calls
+// are off, large chattering times, timers above 255). Only records that pass
+// ValidateSettings are round-tripped, and none of them may be one whose build
+// is refused: validation says everything a transfer would refuse.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -258,7 +258,8 @@ protected:
 };
 
 TEST_F(ImageRoundTripTest, ValidSettingsSurviveBothImages) {
-    constexpr int kRecords = 4000;
+    // Most generated records break some rule; enough of them pass.
+    constexpr int kRecords = 16000;
     Generator g(20240611u);
     int roundTripped = 0, withMessages = 0, refused = 0, invalid = 0;
     for (int n = 0; n < kRecords; ++n) {
@@ -305,7 +306,7 @@ TEST_F(ImageRoundTripTest, ValidSettingsSurviveBothImages) {
     // The generator must keep exercising every path, not just the easy ones.
     EXPECT_GE(roundTripped, 800) << "invalid " << invalid << ", refused " << refused;
     EXPECT_GE(withMessages, 300);
-    EXPECT_GE(refused, 20);
+    EXPECT_EQ(refused, 0);
     EXPECT_GE(invalid, 500);
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -221,6 +224,8 @@ TEST(ReferenceMojiLimits, NoItemsLeaveSettingsAlone) {
 // Content that is not as it should be loads by the rules, without a crash.
 TEST(ReferenceBadInput, OddFilesLoadByTheRules) {
     TempDir dir;
+    const std::string before = ProgramFolder();
+    SetProgramFolder(dir.Path());  // the system log of a skipped line lands here
     const std::string path = dir.File("DEFAULT.CFG");
     struct Case {
         std::string bytes;
@@ -231,7 +236,7 @@ TEST(ReferenceBadInput, OddFilesLoadByTheRules) {
         {Sjis("[フリーメッセージコード]\r\n11=\"\r\n12=\"\"\r\n13=\"\"\"\r\n14=\r\n"), 0, 4},
         {Sjis("[フリーメッセージコード]\r\n11=\"ｱ ｱｲ\"\r\n12=\"ｲ ｲｱ\"\r\n"), 4, 2},  // ｱ and ｲ under two codes
         {Sjis("[フリーメッセージコード]\r\n11=ｱ ｱ\r\n11=ｲ ｲ\r\n"), 2, 2},  // a key twice: its first value twice
-        {Sjis("[フリーメッセージコード]\r\n11=\"ｱ ｱ\"\r\n12=") + "\x81\r\n", 0, 0},  // not code page 932
+        {Sjis("[フリーメッセージコード]\r\n11=\"ｱ ｱ\"\r\n12=") + "\x81\r\n", 1, 1},  // one line not code page 932
         {Sjis("11=ｱ ｱ\r\n[フリーメッセージコード\r\n12=ｲ ｲ\r\n"), 0, 0},  // no proper section line
         {Sjis("[フリーメッセージコード]\r\n 11=ｱ ｱ\r\n１１=ｲ ｲ\r\n"), 0, 0},
     };
@@ -255,6 +260,102 @@ TEST(ReferenceBadInput, OddFilesLoadByTheRules) {
     LoadCodeTables(path);
     const std::u16string code = GetFreeMsgCode(u"ｱ");
     EXPECT_TRUE(code == u"11" || code == u"12");
+    SetProgramFolder(before);
+}
+
+// The system log as UTF-8 lines, without their time stamps.
+std::vector<std::string> SysLogTexts(const TempDir& dir) {
+    std::u16string text;
+    DecodeCp932(TempDir::ReadBytes(dir.File("SYSTEM.LOG")), text);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
+        lines.push_back(ToUtf8(text.substr(start + 20, end - start - 20)));  // "yyyy/mm/dd hh:mm:ss "
+    return lines;
+}
+
+TEST(ReferenceBadInput, ALineThatIsNotTextCostsThatLineOnlyAndIsLogged) {
+    TempDir dir;
+    const std::string before = ProgramFolder();
+    SetProgramFolder(dir.Path());
+    // The shipped file with a comment saved as UTF-8 inserted as line 2.
+    const std::string shipped = TempDir::ReadBytes(kShipped);
+    const size_t firstEnd = shipped.find("\r\n") + 2;
+    const std::string path = dir.File("DEFAULT.CFG");
+    TempDir::WriteBytes(path, shipped.substr(0, firstEnd) + "; 保存し直したコメント\r\n" + shipped.substr(firstEnd));
+
+    LoadCodeTables(path);
+    LoadCenterLists(path, kTypeA);
+    LoadNgNumbers(path);
+    const int32_t freeCodes = FreeMsgCodeList.Count();
+    const std::vector<std::u16string> banned = Strings(NgNumberList);
+    const int32_t centres = CenterCmdList.Count();
+    LoadCodeTables(kShipped);
+    LoadCenterLists(kShipped, kTypeA);
+    LoadNgNumbers(kShipped);
+    EXPECT_EQ(freeCodes, FreeMsgCodeList.Count());
+    EXPECT_EQ(banned, Strings(NgNumberList));
+    EXPECT_EQ(centres, CenterCmdList.Count());
+    EXPECT_EQ(CheckReferenceFile(path), ReferenceFileProblem::None);
+
+    // One log line for the one bad line, however many loaders read the file.
+    EXPECT_EQ(SysLogTexts(dir), std::vector<std::string>{
+                                    path + " 2行目：文字コードがShift-JISではないため、この行を読み飛ばしました。"});
+
+    // Many bad lines: five named, the rest counted, still once.
+    std::string many;
+    for (int i = 0; i < 8; ++i) many += "; コメント\r\n";
+    TempDir::WriteBytes(path, many + shipped);
+    LoadCodeTables(path);
+    LoadNgNumbers(path);
+    const std::vector<std::string> log = SysLogTexts(dir);
+    ASSERT_EQ(log.size(), 1u + 6u);
+    EXPECT_EQ(log[1], path + " 1行目：文字コードがShift-JISではないため、この行を読み飛ばしました。");
+    EXPECT_EQ(log[5], path + " 5行目：文字コードがShift-JISではないため、この行を読み飛ばしました。");
+    EXPECT_EQ(log[6], path + " ほか3行も同じ理由で読み飛ばしました。");
+    SetProgramFolder(before);
+}
+
+TEST(ReferenceBadInput, FilesUnfitToWorkWithAreNamedWithTheirFault) {
+    TempDir dir;
+    const std::string before = ProgramFolder();
+    SetProgramFolder(dir.Path());
+    const std::string shipped = TempDir::ReadBytes(kShipped);
+    std::u16string text;
+    ASSERT_TRUE(DecodeCp932(shipped, text));
+    const std::string fifo = dir.File("fifo.cfg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string bytes;  // written unless the file is the FIFO or missing
+        ReferenceFileProblem problem;
+    } cases[] = {
+        {"shipped.cfg", shipped, ReferenceFileProblem::None},
+        {"missing.cfg", "", ReferenceFileProblem::Missing},
+        {"empty.cfg", "", ReferenceFileProblem::Empty},
+        {"utf8.cfg", ToUtf8(text), ReferenceFileProblem::NoCodeTable},
+        {"banned-only.cfg", Sjis("[登録不可番号]\r\na=110\r\n"), ReferenceFileProblem::NoCodeTable},
+        {"no-banned.cfg", Sjis("[フリーメッセージコード]\r\n11=ｱ ｱ\r\n"), ReferenceFileProblem::NoNgNumbers},
+        {"fifo.cfg", "", ReferenceFileProblem::Unreadable},
+        {"folder", "", ReferenceFileProblem::Unreadable},
+    };
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("folder")));
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        if (std::string(c.name) != "missing.cfg" && std::string(c.name) != "fifo.cfg" &&
+            std::string(c.name) != "folder")
+            TempDir::WriteBytes(path, c.bytes);
+        EXPECT_EQ(CheckReferenceFile(path), c.problem) << c.name;
+        const std::u16string report = ReferenceProblemText(path, c.problem);
+        if (c.problem == ReferenceFileProblem::None) {
+            EXPECT_TRUE(report.empty());
+        } else {
+            EXPECT_NE(report.find(FromUtf8(path)), std::u16string::npos) << c.name;
+        }
+    }
+    EXPECT_EQ(ReferenceProblemText("/x/DEFAULT.CFG", ReferenceFileProblem::NoNgNumbers),
+              u"コード変換用ファイル /x/DEFAULT.CFG に登録不可番号がありません。");
+    SetProgramFolder(before);
 }
 
 // The file shipped beside the program.

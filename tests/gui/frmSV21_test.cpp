@@ -446,6 +446,63 @@ class FrmSV21Test : public QObject {
             QVERIFY(top->objectName() != QStringLiteral("frmSendData21"));
     }
 
+    void lookalikesTypedOrPastedAreStoredAsCodePage932() {
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ChooseKind(w, 1, 1);
+        Find<QTabBar>(w, "TabStrip1")->setCurrentIndex(2);
+        auto* box = Find<QLineEdit>(w, "txtMessage_1");
+        // Pasted from a UTF-8 document: the wave dash and the minus sign of Linux input.
+        Type(box, QStringLiteral("9時\u301C17時 \u2212 ¥"));
+        QVERIFY(Settings.ContactMessage[1] == u"9時\uFF5E17時 \uFF0D ¥");
+        QCOMPARE(box->text(), QStringLiteral("9時\uFF5E17時 \uFF0D ¥"));
+        // Typed in the middle: the cursor stays where the character went in.
+        box->setCursorPosition(2);
+        box->insert(QStringLiteral("\u2014"));  // as an input method commits a character
+        QVERIFY(Settings.ContactMessage[1] == u"9時\u2015\uFF5E17時 \uFF0D ¥");
+        QCOMPARE(box->cursorPosition(), 3);
+        QVERIFY(CanEncodeMessage(u"\uFF5E\uFF0D\u2015", true, false, true));
+        Find<QTabBar>(w, "TabStrip1")->setCurrentIndex(0);
+        Type(Find<QLineEdit>(w, "txtTelNum_1"), QStringLiteral("03\u22121234"));
+        QVERIFY(Settings.TelNum[1] == u"03\uFF0D1234");
+    }
+
+    void valuesAFileCanHoldButTheDeviceCannotAreRefusedInTheWindowToo() {
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // What a hand-made settings file leaves in the record.
+        Settings.TelType[2] = kTelVoice;
+        Settings.TelNum[2] = u"03-1234-5678";
+        Settings.TelType[5] = 7;
+        Settings.ChatterTime[1] = -100;
+        Settings.CallTimer = 256;
+        w.ShowSettings();
+        w.RefreshScreen();
+        QVERIFY(w.ValidateSettings());
+        QCOMPARE(prompt_->boxes.size(), size_t(1));
+        QCOMPARE(QString::fromStdU16String(prompt_->boxes[0].text),
+                 QStringLiteral("以下の内容に誤りがあります\r\n\r\n"
+                                "通報先2：電話番号に使用できない文字があります。\r\n"
+                                "通報先5：通報先の種類を選択してください。\r\n"
+                                "入力１のチャタリング時間：0～1310700ミリ秒の範囲で設定してください。\r\n"
+                                "呼出タイマー：0～255の範囲で設定してください。\r\n"
+                                "\r\n[OK]ボタンを選択して、設定内容を修正して下さい。"));
+        QCOMPARE(w.CurrentTab(), 1);
+        QVERIFY(Find<QLineEdit>(w, "txtTelNum_2")->hasFocus());
+
+        // Mended except for the chattering time: the user is taken to its box.
+        prompt_->boxes.clear();
+        Settings.TelNum[2] = u"0312345678";
+        Settings.TelType[5] = kTelNotUsed;
+        Settings.CallTimer = 30;
+        w.ShowSettings();
+        QVERIFY(w.ValidateSettings());
+        QCOMPARE(w.CurrentTab(), 2);
+        QVERIFY(Find<QLineEdit>(w, "txtCT_1")->hasFocus());
+    }
+
     void chatterTimeBoxAndSpin() {
         frmSV21 w;
         w.show();

@@ -156,6 +156,28 @@ private slots:
         QCOMPARE(static_cast<int>(CurrentType), 3);
     }
 
+    void referenceFileSavedAsUtf8IsOneWarningAndStartUpGoesOn() {
+        // The shipped file converted to UTF-8, as an editor on Linux may save it.
+        const std::string cp932 = test::TempDir::ReadBytes(dir_->File("DEFAULT.CFG"));
+        const QString utf8 = QString::fromStdU16String([&] {
+            std::u16string text;
+            DecodeCp932(cp932, text);
+            return text;
+        }());
+        test::TempDir::WriteBytes(dir_->File("DEFAULT.CFG"), utf8.toStdString());
+        QCOMPARE(Start(), StartupResult::Running);
+        QVERIFY(Visible<frmSelSVType>() != nullptr);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(prompt_->boxes.size(), size_t{1});
+        QVERIFY(prompt_->boxes[0].title == u"DU21R設定");
+        const std::u16string named = u"コード変換用ファイル " + FromUtf8(dir_->File("DEFAULT.CFG"));
+        QVERIFY(prompt_->boxes[0].text.rfind(named, 0) == 0);
+        std::u16string log;
+        DecodeCp932(test::TempDir::ReadBytes(dir_->File("SYSTEM.LOG")), log);
+        QVERIFY(log.find(named) != std::u16string::npos);
+        QVERIFY(!AppEnding);
+    }
+
     void missingFileLoadsNoWindow() {
         ::remove(dir_->File("Step3.bmp").c_str());
         QCOMPARE(Start(), StartupResult::Failed);

@@ -7,6 +7,7 @@
 
 #include "common/run_program.h"
 #include "core/settings_file.h"
+#include "encoding/device_image.h"
 #include "link_test_support.h"
 #include "support/version.h"
 
@@ -146,8 +147,21 @@ TEST_F(CliOptionsTest, EqualsAndSpaceFormsGiveTheSameResult) {
 }
 
 TEST_F(CliOptionsTest, ReadWithoutTypeTakesTheTypeTheDeviceAnnounces) {
+    // Devices that hold settings: a read of one that holds none writes no file.
+    std::vector<uint8_t> inside(257, 0), outside(4096, 0);
+    const DeviceSettings held = FullSettings();
+    ASSERT_EQ(MakeInsideEEPROMData(held, inside), 123);
+    const int le = MakeOutsideEEPROMData(held, outside);
+    TempDir::WriteBytes(dir_.File("int.bin"), std::string(inside.begin(), inside.begin() + 256));
+    TempDir::WriteBytes(dir_.File("ext.bin"), std::string(outside.begin(), outside.begin() + le));
+    const std::vector<std::string> memories = {"--internal", dir_.File("int.bin"), "--external", dir_.File("ext.bin")};
+    auto deviceArgs = [&](const char* type) {
+        std::vector<std::string> args = {"--no-pace", "--type", type};
+        args.insert(args.end(), memories.begin(), memories.end());
+        return args;
+    };
     {
-        DevsimProcess device({"--no-pace", "--type", "D"});
+        DevsimProcess device(deviceArgs("D"));
         ASSERT_TRUE(device.Ready());
         const ProgramRun r = Cli({"read", "--port", device.Path(), dir_.File("d.ini")});
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -159,7 +173,7 @@ TEST_F(CliOptionsTest, ReadWithoutTypeTakesTheTypeTheDeviceAnnounces) {
         EXPECT_NE(refused.err.find("Sentovarin 21NDが接続されています。"), std::string::npos) << refused.err;
         EXPECT_FALSE(FileExists(dir_.File("a.ini")));
     }
-    DevsimProcess device({"--no-pace", "--type", "A"});
+    DevsimProcess device(deviceArgs("A"));
     ASSERT_TRUE(device.Ready());
     const ProgramRun r = Cli({"read", "--port=" + device.Path(), dir_.File("a.ini")});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "common/run_program.h"
 #include "core/settings_file.h"
 #include "editor/validation.h"
@@ -83,11 +85,82 @@ TEST_F(CliTransferTest, WriteChecksTheSettingsFirst) {
     ASSERT_TRUE(ValidateSettings(bad).HasErrors());
     std::string in = WriteSettings(bad, "bad.ini");
     CliResult w = RunCli({"write", "--port", device.Path(), in});
-    EXPECT_EQ(w.exitCode, 2);
+    EXPECT_EQ(w.exitCode, 1);
     EXPECT_NE(w.err.find("not sent"), std::string::npos);
     EXPECT_TRUE(TransferLogLines().empty());
     w = RunCli({"write", "--port", device.Path(), in, "--ignore-errors"});
     EXPECT_EQ(w.exitCode, 0) << w.err;
+}
+
+TEST_F(CliTransferTest, WriteRefusesWhatTheDeviceCannotHoldBeforeOpeningThePort) {
+    // The port does not exist: a refusal must come before any attempt to open it.
+    const std::string port = dir_.File("no-such-port");
+    struct Case {
+        const char* what;
+        std::function<void(DeviceSettings&)> change;
+        const char* line;
+    } cases[] = {
+        {"hyphens", [](DeviceSettings& s) { s.TelNum[1] = u"03-1234-5678"; },
+         "通報先1：電話番号に使用できない文字があります。"},
+        {"kind 7", [](DeviceSettings& s) { s.TelType[3] = 7; }, "通報先3：通報先の種類を選択してください。"},
+        {"timer 256", [](DeviceSettings& s) { s.AbortTimer = 256; }, "アボートタイマー：0～255の範囲で設定してください。"},
+        {"password of letters", [](DeviceSettings& s) { s.Password = u"abcd"; },
+         "パスワード：数字４桁を入力してください。"},
+    };
+    for (const auto& c : cases) {
+        DeviceSettings bad = FullSettings();
+        c.change(bad);
+        std::string in = WriteSettings(bad, "bad.ini");
+        CliResult w = RunCli({"write", "--port", port, in});
+        EXPECT_EQ(w.exitCode, 1) << c.what << w.err;
+        EXPECT_NE(w.err.find(c.line), std::string::npos) << c.what << w.err;
+        EXPECT_EQ(w.err.find("ポート"), std::string::npos) << c.what << w.err;
+        EXPECT_TRUE(TransferLogLines().empty()) << c.what;
+    }
+}
+
+TEST_F(CliTransferTest, AReadThatCannotBeTrustedWritesNothing) {
+    const std::string out = dir_.File("site.ini");
+    const std::string dumps = dir_.Path() + "/dumps";
+    ASSERT_EQ(mkdir(dumps.c_str(), 0755), 0);
+    TempDir::WriteBytes(dumps + "/internal.bin", "earlier internal");
+    TempDir::WriteBytes(dumps + "/external.bin", "earlier external");
+    const std::string mine = WriteSettings(FullSettings(1), "site.ini");
+    const std::string before = TempDir::ReadBytes(mine);
+
+    // A device that holds no settings: the user's file stays, exit 1.
+    {
+        DevsimProcess device(Device({}));
+        CliResult r = RunCli({"read", "--port", device.Path(), "--type", "A", out, "--force", "--dump-dir", dumps});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("the device holds no settings"), std::string::npos) << r.err;
+        EXPECT_EQ(TempDir::ReadBytes(out), before);
+        EXPECT_EQ(TempDir::ReadBytes(dumps + "/internal.bin"), "earlier internal");
+    }
+    // Give the device settings, then read with a stray byte in a block.
+    {
+        DevsimProcess device(Device({}));
+        CliResult w = RunCli({"write", "--port", device.Path(), WriteSettings(FullSettings(2), "other.ini")});
+        ASSERT_EQ(w.exitCode, 0) << w.err;
+    }
+    {
+        DevsimProcess device(Device({"--stray-byte-at", "9"}));
+        CliResult r = RunCli({"read", "--port", device.Path(), "--type", "A", out, "--force", "--dump-dir", dumps});
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(r.err.find("設定内容の転送が終了しました。"), std::string::npos) << r.err;
+        EXPECT_TRUE(LogHas("エラー：受信データ異常"));
+        EXPECT_EQ(TempDir::ReadBytes(out), before);
+        EXPECT_EQ(TempDir::ReadBytes(dumps + "/internal.bin"), "earlier internal");
+        EXPECT_EQ(TempDir::ReadBytes(dumps + "/external.bin"), "earlier external");
+    }
+    // The same device without the fault: now the file and the dumps are replaced.
+    {
+        DevsimProcess device(Device({}));
+        CliResult r = RunCli({"read", "--port", device.Path(), "--type", "A", out, "--force", "--dump-dir", dumps});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(TempDir::ReadBytes(out), before);
+        EXPECT_EQ(TempDir::ReadBytes(dumps + "/internal.bin").size(), 256u);
+    }
 }
 
 TEST_F(CliTransferTest, ExitCodesCarryTheOutcome) {

@@ -215,6 +215,48 @@ TEST_F(DevsimTest, VerifyMismatchStopsAtThatBlock) {
     EXPECT_TRUE(std::all_of(internal.begin() + 64, internal.begin() + 128, [](uint8_t b) { return b == 0xFF; }));
 }
 
+TEST_F(DevsimTest, AStrayByteInAReplyEndsTheTransferAndKeepsTheSettings) {
+    {
+        DevsimProcess device(DeviceArgs({}));
+        SetCommPathOverride(1, device.Path());
+        Settings = FullSettings(1);
+        ASSERT_EQ(Run(false), 0);
+        ASSERT_EQ(Run(true), 0);
+        ASSERT_EQ(device.Stop(), 0);
+    }
+    const int lastBlock = 8 + LogCount("送信：RO");  // eight internal blocks, then the external ones
+    ASSERT_GT(lastBlock, 10);
+    DeviceSettings untouched;
+    ResetSettings(untouched);
+    untouched.TelNum[1] = u"0000";
+    struct Case {
+        const char* what;
+        bool read;
+        std::vector<std::string> device;
+    } cases[] = {
+        {"in an internal block", true, DeviceArgs({"--stray-byte-at", "2"})},
+        {"in an external block", true, DeviceArgs({"--stray-byte-at", "10"})},
+        // Paced as on a wire: the byte comes after the block is complete.
+        {"after the last block", true,
+         {"--internal", dir_.File("internal.bin"), "--external", dir_.File("external.bin"), "--stray-byte-at",
+          std::to_string(lastBlock)}},
+        {"after a write's acknowledgement", false, DeviceArgs({"--stray-byte-at", "3"})},
+    };
+    for (const auto& c : cases) {
+        DevsimProcess device(c.device);
+        SetCommPathOverride(1, device.Path());
+        prompt_.boxes.clear();
+        Settings = c.read ? untouched : FullSettings(2);
+        const DeviceSettings before = Settings;
+        EXPECT_EQ(Run(c.read), -1) << c.what;
+        EXPECT_TRUE(LogHas("エラー：受信データ異常")) << c.what;
+        EXPECT_TRUE(Settings == before) << c.what;
+        EXPECT_TRUE(BoxShown(u"設定内容の転送", u"設定内容の転送に失敗しました。")) << c.what;
+        EXPECT_EQ(prompt_.boxes.size(), 1u) << c.what;
+        EXPECT_TRUE(LogHas("ポートクローズ：成功")) << c.what;
+    }
+}
+
 TEST_F(DevsimTest, OverlongRepliesEndAsFailures) {
     {
         DevsimProcess device(DeviceArgs({"--long-version", "100"}));

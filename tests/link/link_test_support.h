@@ -32,6 +32,7 @@ protected:
                             TempDir::ReadBytes(std::string(DU21R_SOURCE_DATA_DIR) + "/DEFAULT.CFG"));
         LoadCodeTables(dir_.File("DEFAULT.CFG"));
         LoadCenterLists(dir_.File("DEFAULT.CFG"), kTypeA);
+        LoadNgNumbers(dir_.File("DEFAULT.CFG"));
         CurrentType = kTypeA;
         ResetSettings(Settings);
         DeviceVersion = 300;

@@ -219,6 +219,34 @@ struct ModelCase {
     const char16_t* boxText;
 };
 
+TEST_F(TransferProtocolTest, AByteAfterTheLastBlockOfAReadFailsTheRead) {
+    Settings = FullSettings(1);
+    ASSERT_EQ(Run(false), 0);
+    const int before = CommandCount("RO");
+    ASSERT_EQ(Run(true), 0);
+    const int blocks = CommandCount("RO") - before;
+
+    // The same read again; once the last block's reply has been taken, the
+    // device sends one byte more.
+    DeviceSettings untouched;
+    ResetSettings(untouched);
+    Settings = untouched;
+    const int start = CommandCount("RO");
+    bool sent = false;
+    waiter_.onWait = [&](int n) {
+        if (n > 1000) state_.cancel = true;
+        if (!sent && CommandCount("RO") == start + blocks && device_.PendingOutput() == 0) {
+            device_.SendEvent("");  // a lone CR
+            sent = true;
+        }
+    };
+    EXPECT_EQ(Run(true), -1);
+    EXPECT_TRUE(sent);
+    EXPECT_TRUE(LogHas("エラー：受信データ異常"));
+    EXPECT_TRUE(Settings == untouched);
+    EXPECT_FALSE(state_.cancel);
+}
+
 TEST_F(TransferProtocolTest, ModelCodeHandshakeOnTheChosenPort) {
     const ModelCase cases[] = {
         {"COM\r", kTypeA, "エラー：旧タイプの接続",

@@ -56,6 +56,42 @@ TEST(Cp932, DecodeAndEncodeFiles) {
     EXPECT_EQ(back, "a");
 }
 
+TEST(Cp932, WindowsSingleBytesRoundTrip) {
+    // Bytes Windows' code page 932 takes although the system converter refuses them.
+    const std::string bytes = "a\x80\xA0\xFD\xFE\xFF\xB1";
+    std::u16string text;
+    ASSERT_TRUE(DecodeCp932(bytes, text));
+    EXPECT_EQ(text, u"a\u0080\uF8F0\uF8F1\uF8F2\uF8F3ｱ");
+    std::string back;
+    ASSERT_TRUE(EncodeCp932(text, back));
+    EXPECT_EQ(back, bytes);
+    // Single bytes: half-width for the message length rules.
+    for (char16_t c : {u'\u0080', u'\uF8F0', u'\uF8F3'}) EXPECT_LE(Cp932Code(c), 0xFF) << std::hex << int(c);
+    // The neighbouring private characters stay unrepresentable.
+    EXPECT_EQ(Cp932Code(u'\uF8EF'), -1);
+    EXPECT_EQ(Cp932Code(u'\uF8F4'), -1);
+}
+
+TEST(Cp932, LookalikesFromLinuxInputBecomeCodePageForms) {
+    struct Case {
+        char16_t typed;
+        char16_t stored;
+    } cases[] = {
+        {u'\u301C', u'\uFF5E'}, {u'\u2016', u'\u2225'}, {u'\u2212', u'\uFF0D'}, {u'\u00A2', u'\uFFE0'},
+        {u'\u00A3', u'\uFFE1'}, {u'\u00AC', u'\uFFE2'}, {u'\u2014', u'\u2015'},
+        // Kept: the yen sign has no single safe form; ordinary characters are left alone.
+        {u'\u00A5', u'\u00A5'}, {u'~', u'~'},       {u'-', u'-'},       {u'あ', u'あ'},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Cp932Lookalike(c.typed), c.stored) << std::hex << int(c.typed);
+        if (c.typed != c.stored) {
+            EXPECT_EQ(Cp932Code(c.typed), -1) << "typed form has no code " << std::hex << int(c.typed);
+            EXPECT_GT(Cp932Code(c.stored), 0xFF) << "stored form is a double-byte character";
+        }
+    }
+    EXPECT_EQ(MapCp932Lookalikes(u"9時\u301C17時 \u2212 \u00A3\u00A5"), u"9時\uFF5E17時 \uFF0D \uFFE1\u00A5");
+}
+
 TEST(Cp932, Utf8Conversion) {
     EXPECT_EQ(FromUtf8("設定ｱ😀"), u"設定ｱ😀");
     EXPECT_EQ(ToUtf8(u"設定ｱ😀"), "設定ｱ😀");

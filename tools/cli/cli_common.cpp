@@ -42,17 +42,36 @@ bool ReadSettingsForCommand(const std::string& path, const char* refusal) {
 
 std::string CannotBeRead(const DuError& e) { return std::string("cannot be read: ") + e.what(); }
 
+bool CheckReference(const std::string& path, bool needNgNumbers) {
+    // Saved by another tool (UTF-8, LF line ends): say why and what to do.
+    if (FileExists(path)) {
+        if (const TextForm form = InspectTextFile(path); form.Faulty()) {
+            std::fputs(TextFormAdviceEnglish(form, path, "du21r-cli: ").c_str(), stderr);
+            return false;
+        }
+    }
+    const char* why = nullptr;
+    switch (CheckReferenceFile(path)) {
+        case ReferenceFileProblem::None: return true;
+        case ReferenceFileProblem::Missing: why = "reference data file missing"; break;
+        case ReferenceFileProblem::Unreadable: why = "reference data file cannot be read (not a readable file)"; break;
+        case ReferenceFileProblem::Empty: why = "reference data file is empty"; break;
+        case ReferenceFileProblem::NoCodeTable:
+            why = "reference data file holds no message code table (is it code page 932 text?)";
+            break;
+        case ReferenceFileProblem::NoNgNumbers:
+            if (!needNgNumbers) return true;
+            why = "reference data file holds no numbers in [登録不可番号]; settings cannot be checked with it";
+            break;
+    }
+    std::fprintf(stderr, "du21r-cli: %s: %s\n", path.c_str(), why);
+    return false;
+}
+
 bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
                        const std::function<std::string(const DuError&)>& describe) {
     const std::string reference = ReferenceDataFilePath();
-    if (!FileExists(reference)) {
-        std::fprintf(stderr, "du21r-cli: %s: reference data file missing\n", reference.c_str());
-        return false;
-    }
-    if (const TextForm form = InspectTextFile(reference); form.Faulty()) {
-        std::fputs(TextFormAdviceEnglish(form, reference, "du21r-cli: ").c_str(), stderr);
-        return false;
-    }
+    if (!CheckReference(reference, true)) return false;
     try {
         load(reference);
     } catch (const DuError& e) {

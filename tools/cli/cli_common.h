@@ -18,11 +18,16 @@ namespace du21r::cli {
 // no settings file (its box has already been printed by the prompt).
 bool ReadSettingsForCommand(const std::string& path, const char* refusal = "refused");
 
+// False, explained on standard error with the file's name, when the reference
+// data file at `path` is missing, unreadable or empty, holds no message code
+// table, or (when `needNgNumbers`) no number that may never be registered.
+bool CheckReference(const std::string& path, bool needNgNumbers);
+
 // How a failure of the reference data file's loading is worded after its path.
 std::string CannotBeRead(const DuError& e);
 
 // Loads the reference data file with `load`; false, explained on standard
-// error, when the file is missing or `load` fails.
+// error, when CheckReference refuses the file or `load` fails.
 bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
                        const std::function<std::string(const DuError&)>& describe = CannotBeRead);
 

@@ -49,7 +49,8 @@ Runner SetUp(CLI::App& command) {
 
 const Registrar checkCommand(
     "check", "list what stops a settings file from being sent to a device (one line per error)",
-    "  0  no errors\n  1  errors were listed\n  2  wrong command line, or the file cannot be read\n", SetUp);
+    "  0  no errors\n  1  errors were listed\n  2  wrong command line, the file cannot be read, or DEFAULT.CFG is\n"
+    "     unusable (unreadable, no message code table, no numbers that may not be registered)\n", SetUp);
 
 }  // namespace
 }  // namespace du21r::cli

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_common.h"
 #include "cli_registry.h"
 #include "core/device_settings.h"
 #include "text/cp932.h"
@@ -41,17 +42,15 @@ std::shared_ptr<Options> AddOptions(CLI::App& command, bool permissions, const c
     return o;
 }
 
-// Loads the code tables; false (after a message) when the file is missing.
+// Loads the code tables; false (after a message) when the file is missing or unfit.
 bool LoadTables(const char* command, Options& o) {
     if (o.ref.empty()) o.ref = ReferenceDataFilePath();
     if (!FileExists(o.ref)) {
         std::fprintf(stderr, "du21r-cli %s: reference data file not found: %s\n", command, o.ref.c_str());
         return false;
     }
-    if (const TextForm form = InspectTextFile(o.ref); form.Faulty()) {
-        std::fputs(TextFormAdviceEnglish(form, o.ref, std::string("du21r-cli ") + command + ": ").c_str(), stderr);
-        return false;
-    }
+    // Conversion needs the code tables only, not the banned numbers.
+    if (!CheckReference(o.ref, false)) return false;
     LoadCodeTables(o.ref);
     return true;
 }
@@ -66,7 +65,7 @@ int Encode(Options o) {
         o.kuten = fresh.AllowKuten;
     }
     if (!LoadTables("encode", o)) return 2;
-    const std::u16string text = FromUtf8(o.operands[0]);
+    const std::u16string text = MapCp932Lookalikes(FromUtf8(o.operands[0]));
     if (!CanEncodeMessage(text, o.free, o.ext, o.kuten)) {
         std::u16string dropped;
         for (char16_t ch : text)

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,9 @@ namespace {
 
 constexpr int kDone = kTransferDone;
 constexpr int kFailed = kTransferFailed;
+// Nothing was done, and why is said: settings with errors (refused before the
+// port is opened) and a device that holds no settings.
+constexpr int kRefused = 1;
 
 struct Parsed {
     std::optional<PortChoice> port;
@@ -85,7 +89,8 @@ int Read(Parsed p) {
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     bool noSettings = false;
-    std::string dumpError;
+    std::array<uint8_t, kInternalImageSize> internal{};
+    std::array<uint8_t, kExternalImageSize> external{};
     TransferJournal journal("du21r-cli", TransferKind::Read);
     journal.SetSettingsFile(out);
     TransferRun run;
@@ -96,29 +101,31 @@ int Read(Parsed p) {
     run.journal = &journal;
     run.after = [&](const TransferSession& session, int16_t) {
         noSettings = session.DeviceHeldNoSettings();
-        if (p.dumpDir.empty()) return;
-        std::string error;
-        const auto& in = session.InternalImage();
-        const auto& ex = session.ExternalImage();
-        if (!SaveMemoryDump(p.dumpDir + "/internal.bin", std::span<const uint8_t>(in.data(), 256), error) ||
-            !SaveMemoryDump(p.dumpDir + "/external.bin", std::span<const uint8_t>(ex.data(), 4096), error))
-            dumpError = error;
+        internal = session.InternalImage();
+        external = session.ExternalImage();
     };
     int16_t result = RunTransfer(run);
     int code = ExitFor(result);
-    if (code == kDone) {
-        if (noSettings)
-            std::fprintf(stderr, "du21r-cli: the device holds no settings; %s receives new settings\n", out.c_str());
+    if (code == kDone && noSettings) {
+        // Neither the file nor the dumps: the device gave nothing to keep.
+        std::fprintf(stderr, "du21r-cli: the device holds no settings (first byte FF); %s not written\n",
+                     out.c_str());
+        code = kRefused;
+    } else if (code == kDone) {
         Settings.ModelCode = CurrentType;
         SettingsWriteResult written;
         if (!WriteSettingsFile(out, true, &written)) {
             std::fprintf(stderr, "du21r-cli: %s: %s\n", out.c_str(), CannotBeWritten(written).c_str());
             code = kFailed;
         }
-    }
-    if (!dumpError.empty()) {
-        std::fprintf(stderr, "du21r-cli: %s\n", dumpError.c_str());
-        if (code == kDone) code = kFailed;
+        // Only a completed read replaces earlier dumps.
+        std::string error;
+        if (!p.dumpDir.empty() &&
+            (!SaveMemoryDump(p.dumpDir + "/internal.bin", std::span<const uint8_t>(internal.data(), 256), error) ||
+             !SaveMemoryDump(p.dumpDir + "/external.bin", std::span<const uint8_t>(external.data(), 4096), error))) {
+            std::fprintf(stderr, "du21r-cli: %s\n", error.c_str());
+            if (code == kDone) code = kFailed;
+        }
     }
     SetCurrentPrompt(nullptr);
     return code;
@@ -147,7 +154,7 @@ int Write(Parsed p) {
             std::fprintf(stderr, "du21r-cli: %s: the settings have errors; not sent (--ignore-errors sends them)\n",
                          in.c_str());
             SetCurrentPrompt(nullptr);
-            return kFailed;
+            return kRefused;
         }
     }
     int16_t result = WriteWithBackup(*p.port, in, !p.noBackup, TransferKind::Write, p.timeout);
@@ -196,8 +203,11 @@ int Monitor(Parsed p) {
 
 constexpr char kTransferExitCodes[] =
     "  0  done\n"
-    "  1  the device's version does not fit this tool; nothing transferred\n"
-    "  2  wrong command line, cancelled (Ctrl+C, --timeout), or the transfer failed\n";
+    "  1  nothing transferred: the device's version does not fit this tool, the settings\n"
+    "     have errors (write, before the port is opened), or the device holds no\n"
+    "     settings (read: neither the file nor the dumps are written)\n"
+    "  2  wrong command line, DEFAULT.CFG unusable, cancelled (Ctrl+C, --timeout), or the\n"
+    "     transfer failed; a failed read writes neither the file nor the dumps\n";
 
 const Registrar kRead("read", "read the settings from a device into a settings file", kTransferExitCodes,
                       [](CLI::App& command) -> Runner {

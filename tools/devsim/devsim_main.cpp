@@ -164,6 +164,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
         ->group(faults)
         ->type_name("K")
         ->check(count);
+    app.add_option("--stray-byte-at", o.config.faults.strayByteAtBlock,
+                   "answer the K-th block command with one byte more")
+        ->group(faults)
+        ->type_name("K")
+        ->check(count);
     app.add_option("--garbage", o.config.faults.garbageBytes, "power-on sends N random bytes instead of the model code")
         ->group(faults)
         ->type_name("N")

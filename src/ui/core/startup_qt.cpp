@@ -9,6 +9,7 @@
 #include "ui/core/frmSelSVType.h"
 #include "ui/editor/frmSV21.h"
 #include "core/settings_file.h"
+#include "core/device_settings.h"
 #include "encoding/reference_data.h"
 #include "ui/link/frmDontShow.h"
 
@@ -27,6 +28,11 @@ void QtStartupHost::SetBusyPointer(bool busy) {
 }
 
 void QtStartupHost::LoadCodeTables() { du21r::LoadCodeTables(); }
+
+std::u16string QtStartupHost::CheckReferenceData() {
+    const std::string path = ReferenceDataFilePath();
+    return ReferenceProblemText(path, CheckReferenceFile(path));
+}
 
 void QtStartupHost::ShowTypeSelection() {
     auto* selection = new frmSelSVType;

@@ -23,6 +23,7 @@ public:
 
     void SetBusyPointer(bool busy) override;
     void LoadCodeTables() override;
+    std::u16string CheckReferenceData() override;
     void ShowTypeSelection() override;
     void LoadHiddenLogWindow() override;
 

@@ -55,6 +55,19 @@ QString Q(const std::u16string& s) {
 QString Q(const char16_t* s) { return Q(std::u16string(s)); }
 std::u16string U(const QString& s) { return s.toStdU16String(); }
 
+// The text of a box as the user typed or pasted it, with the lookalikes that
+// Linux input gives turned into their code page 932 forms; the box then shows
+// what is stored. The mapping keeps the length, so the cursor stays put.
+std::u16string Entered(QLineEdit* box, const QString& typed) {
+    const std::u16string text = MapCp932Lookalikes(U(typed));
+    if (text != U(typed)) {
+        const int cursor = box->cursorPosition();
+        box->setText(QString::fromStdU16String(text));
+        box->setCursorPosition(cursor);
+    }
+    return text;
+}
+
 QColor ColorOf(Ink ink) {
     switch (ink) {
         case Ink::ButtonText:
@@ -486,7 +499,7 @@ QWidget* frmSV21::BuildGeneralPage() {
         ft->addWidget(lblCmd_[a], row, group * 2);
         ft->addWidget(txtCmd_[a], row, group * 2 + 1);
         connect(txtCmd_[a], &QLineEdit::textEdited, this, [this, a](const QString& t) {
-            Settings.TeleconCmd[a] = U(t);
+            Settings.TeleconCmd[a] = Entered(txtCmd_[a], t);
             RefreshScreen();
         });
     }
@@ -520,7 +533,7 @@ QWidget* frmSV21::BuildGeneralPage() {
         RefreshScreen();
     });
     connect(txtPassword_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        Settings.Password = U(t);
+        Settings.Password = Entered(txtPassword_, t);
         RefreshScreen();
     });
     connect(chkBlackOut_, &QCheckBox::clicked, this,
@@ -563,7 +576,7 @@ QWidget* frmSV21::BuildMessagePage() {
         left->addWidget(lblMojiSuu_[n], 2 + n, 2);
         txtMessage_[n]->installEventFilter(this);
         connect(txtMessage_[n], &QLineEdit::textEdited, this, [this, n](const QString& t) {
-            Settings.ContactMessage[n] = U(t);
+            Settings.ContactMessage[n] = Entered(txtMessage_[n], t);
             RefreshScreen();
         });
     }
@@ -592,7 +605,7 @@ QWidget* frmSV21::BuildMessagePage() {
 
     connect(cmbMojiLimit_, &QComboBox::activated, this, &frmSV21::cmbMojiLimit_Click);
     connect(txtSikibetu_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        Settings.IdCode = U(t);
+        Settings.IdCode = Entered(txtSikibetu_, t);
         RefreshScreen();
     });
     connect(cmdTest_, &QPushButton::clicked, this, &frmSV21::cmdTest_Click);
@@ -859,7 +872,7 @@ void frmSV21::cmbTelType_Click(int n, int index) {
 
 void frmSV21::txtTelNum_Change(int n, const QString& text) {
     if (!screenReady_) return;
-    Settings.TelNum[n] = U(text);
+    Settings.TelNum[n] = Entered(txtTelNum_[n], text);
     RefreshScreen();
 }
 
@@ -884,7 +897,7 @@ void frmSV21::optCircuit_Click() {
 }
 
 void frmSV21::txtCT_Change(int n, const QString& text) {
-    Settings.ChatterTime[n] = ChatterTimeFromText(U(text));
+    Settings.ChatterTime[n] = ChatterTimeFromText(Entered(txtCT_[n], text));
 }
 
 void frmSV21::UpDownCT_Change(int n, int value) {
