@@ -1,6 +1,10 @@
 #include "core/settings_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <type_traits>
 #include <variant>
@@ -45,10 +49,24 @@ bool TypeChosen() { return CurrentType == kTypeA || CurrentType == kTypeD; }
 
 // Copies the settings file about to be replaced to "backup.ini" in the program
 // folder, replacing the previous backup.
-bool MakeBackup(const std::string& path) {
+// The backup is never readable by more users than the file it copies (a
+// settings file holds the telecontrol password): it takes the file's
+// permission bits, without execute bits, whatever the previous backup had.
+bool MakeBackup(const std::string& path, int& error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno;
+        return false;
+    }
     std::string bytes;
-    if (ReadWholeFile(path, bytes, kMaxBackupBytes) != FileReadStatus::Ok) return false;
-    return ReplaceFileAtomically(ProgramFilePath(kBackupFileName), bytes);
+    if (ReadWholeFile(path, bytes, kMaxBackupBytes) != FileReadStatus::Ok) {
+        error = EIO;
+        return false;
+    }
+    ReplaceOptions options;
+    options.mode = static_cast<int>(st.st_mode & 0666);
+    options.keepOwner = false;
+    return ReplaceFileAtomically(ProgramFilePath(kBackupFileName), bytes, &error, options);
 }
 
 template <typename T>
@@ -191,10 +209,28 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
     return false;
 }
 
-bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
+bool SettingsFileWriteProtected(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result) {
+    SettingsWriteResult local;
+    SettingsWriteResult& r = result ? *result : local;
+    r = SettingsWriteResult{};
     // Without a chosen device type there is nothing to store; the existing file
     // is left alone rather than removed.
-    if (!TypeChosen() || path.empty()) return false;
+    if (!TypeChosen() || path.empty()) {
+        r.failure = SettingsWriteFailure::Write;
+        return false;
+    }
+    if (FileExists(path) && SettingsFileWriteProtected(path)) {
+        r.failure = SettingsWriteFailure::NotWritable;
+        r.error = EACCES;
+        WriteSysLogMsg(u"書き込みが許可されていない設定ファイルは置き換えません: " + FromUtf8(path));
+        return false;
+    }
     try {
         if (FileExists(path)) {
             if (!overwriteSilently) {
@@ -202,10 +238,12 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
                     MsgBox(OverwriteQuestion(path), PromptButtons::YesNo, PromptIcon::Question, kSaveTitle);
                 if (answer != PromptAnswer::Yes) {
                     path.clear();
+                    r.failure = SettingsWriteFailure::Declined;
                     return false;
                 }
             }
-            if (!MakeBackup(path)) {
+            if (!MakeBackup(path, r.error)) {
+                r.failure = SettingsWriteFailure::Backup;
                 WriteSysLogMsg(u"設定ファイルのバックアップに失敗しました: " + FromUtf8(path));
                 return false;
             }
@@ -231,13 +269,16 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
                 b.field);
         }
         if (!ini.Save()) {
+            r.failure = SettingsWriteFailure::Write;
             WriteSysLogMsg(u"設定ファイルの書き込みに失敗しました: " + FromUtf8(path));
             return false;
         }
         return true;
     } catch (const DuError& e) {
+        r.failure = SettingsWriteFailure::Write;
         LogErrMsg(e.Number(), e.Description() + u" " + FromUtf8(path), kModuleSource, 0);
     } catch (const std::exception& e) {
+        r.failure = SettingsWriteFailure::Write;
         LogErrMsg(0, FromUtf8(e.what()) + u" " + FromUtf8(path), kModuleSource, 0);
     }
     return false;

@@ -43,7 +43,27 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = null
 // "backup.ini" first. When the user declines, `path` becomes "" and the result is
 // false. The new file is written beside the old one and renamed into place, so a
 // failed save leaves the previous file as it was and returns false.
-bool WriteSettingsFile(std::string& path, bool overwriteSilently);
+//
+// A file that may not be written (no write permission for this user, or marked
+// read-only for everybody) is never replaced, not even silently: the result is
+// false with NotWritable, and neither the file nor "backup.ini" changes.
+enum class SettingsWriteFailure {
+    None,
+    Declined,     // the user answered No to the overwrite question
+    NotWritable,  // the existing file may not be written
+    Backup,       // "backup.ini" could not be made
+    Write,        // the new file could not be written
+};
+struct SettingsWriteResult {
+    SettingsWriteFailure failure = SettingsWriteFailure::None;
+    int error = 0;  // errno of the failed step, where there is one
+};
+bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result = nullptr);
+
+// True when `path` names an existing file that saving may not replace: one the
+// user has no write permission for, or one marked read-only for everybody
+// (which root could write, but should not silently).
+bool SettingsFileWriteProtected(const std::string& path);
 
 // One key of a settings file bound to its field of a record: the key text, the
 // field, and the value the reader uses when the key is missing.

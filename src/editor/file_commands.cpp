@@ -80,11 +80,14 @@ std::u16string UnstorableCharacterNote(const DeviceSettings& record) {
 
 bool FileCommands::WriteTo(std::string& path, bool overwriteSilently) {
     const std::string chosen = path;
-    if (WriteSettingsFile(path, overwriteSilently)) return true;
+    SettingsWriteResult result;
+    if (WriteSettingsFile(path, overwriteSilently, &result)) return true;
     // An empty path means the user declined to overwrite: nothing to report.
     if (!path.empty()) {
         std::u16string text = FromUtf8(chosen) + kSaveFailedSuffix;
-        const std::u16string note = UnstorableCharacterNote(Settings);
+        const std::u16string note = result.failure == SettingsWriteFailure::NotWritable
+                                        ? std::u16string(kWriteProtectedNote)
+                                        : UnstorableCharacterNote(Settings);
         if (!note.empty()) text += u"\r\n" + note;
         MsgBox(text, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
     }
@@ -275,7 +278,18 @@ void FileCommands::SaveRecentFiles() {
     if (status != IniReadStatus::Ok && status != IniReadStatus::Missing && status != IniReadStatus::Empty)
         return;
     ini.Section(kRecentSection);
-    for (int32_t n = 0; n < recentFiles_.Count(); ++n) ini.SetString(RecentKey(n), recentFiles_.Strings(n));
+    // An entry the file cannot hold (a character outside code page 932, a
+    // control character) is left out, so that the others are still saved.
+    int next = 0;
+    for (int32_t n = 0; n < recentFiles_.Count(); ++n) {
+        const std::u16string& entry = recentFiles_.Strings(n);
+        std::string bytes;
+        const bool control = std::any_of(entry.begin(), entry.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+        if (control || !EncodeCp932(entry, bytes)) continue;
+        ini.SetString(RecentKey(next++), entry);
+    }
+    // Keys of a longer list saved before would otherwise come back as entries.
+    for (int n = next; n < kMaxRecentFiles; ++n) ini.Delete(kRecentSection, RecentKey(n));
     ini.Save();
 }
 

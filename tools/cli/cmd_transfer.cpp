@@ -213,6 +213,10 @@ int Read(const std::vector<std::string>& args) {
         std::fprintf(stderr, "du21r-cli: %s exists (use --force to replace it)\n", out.c_str());
         return kFailed;
     }
+    if (!CheckSettingsOutput(out)) return kFailed;
+    if (!p.dumpDir.empty() &&
+        (!CheckRawOutput(p.dumpDir + "/internal.bin") || !CheckRawOutput(p.dumpDir + "/external.bin")))
+        return kFailed;
     CurrentType = p.type == "A" ? kTypeA : kTypeD;
     if (!LoadReferenceData()) return kFailed;
     ResetSettings(Settings);
@@ -236,10 +240,7 @@ int Read(const std::vector<std::string>& args) {
         if (noSettings)
             std::fprintf(stderr, "du21r-cli: the device holds no settings; %s receives new settings\n", out.c_str());
         Settings.ModelCode = CurrentType;
-        if (!WriteSettingsFile(out, true)) {
-            std::fprintf(stderr, "du21r-cli: %s: cannot be written\n", out.c_str());
-            code = kFailed;
-        }
+        if (!WriteSettingsOutput(out)) code = kFailed;
     }
     if (!dumpError.empty()) {
         std::fprintf(stderr, "du21r-cli: %s\n", dumpError.c_str());
@@ -295,8 +296,7 @@ int Monitor(const std::vector<std::string>& args) {
     PortMonitor monitor;
     if (p.port->automatic) {
         if (monitor.OpenAll() == 0) {
-            MsgBox(u"ポートは全て使用中、もしくは使用できません\r\n", PromptButtons::OK, PromptIcon::Information,
-                   u"ポートのオープンエラー");
+            MsgBox(monitor.NoPortMessage(), PromptButtons::OK, PromptIcon::Information, u"ポートのオープンエラー");
             SetCurrentPrompt(nullptr);
             return kFailed;
         }
