@@ -19,7 +19,7 @@ class CliTransferTest : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
-        TempDir::WriteBytes(dir_.File("du21r-cli"), TempDir::ReadBytes(std::string(DU21R_PROGRAM_DIR) + "/du21r-cli"));
+        TempDir::WriteBytes(dir_.File("du21r-cli"), TempDir::ReadBytes(BuiltProgram("du21r-cli")));
         chmod(dir_.File("du21r-cli").c_str(), 0755);
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
 #include "common/run_program.h"
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
@@ -111,10 +112,14 @@ TEST_F(ImageCommandTest, LoadImageKeepsAnExistingFileUnlessForced) {
     const std::string args = "load-image --type A " + Quoted(in) + " " + Quoted(ex) + " " + Quoted(out);
     EXPECT_EQ(RunCli(args).exitCode, 2);
     EXPECT_EQ(TempDir::ReadBytes(out), "keep me");
+    const bool builtHadBackup = FileExists(std::string(DU21R_PROGRAM_DIR) + "/backup.ini");
     EXPECT_EQ(RunCli(args + " --force").exitCode, 0);
     CurrentType = kTypeA;
     ASSERT_TRUE(ReadSettingsFile(out));
     EXPECT_EQ(Settings.ModelCode, kTypeA);
+    // The replaced file went to the backup of the program's copy, not beside the built programs.
+    EXPECT_EQ(TempDir::ReadBytes(ProgramCopyFolder() + "/backup.ini"), "keep me");
+    EXPECT_EQ(FileExists(std::string(DU21R_PROGRAM_DIR) + "/backup.ini"), builtHadBackup);
 }
 
 TEST_F(ImageCommandTest, LoadImageWritesNothingFromDamagedOrEmptyDumps) {
