@@ -53,11 +53,12 @@ private:
     std::string path_;
 };
 
-// Whether the terminal at `path` is in exclusive mode (asked through an open
-// of our own, which root may make while it is).
+// The exclusive mode of the terminal at `path` as another program meets it:
+// 1 when it is exclusive (an ordinary user's open is refused as busy; root's
+// open goes through and reads the flag), 0 when it is not, -1 otherwise.
 int ExclusiveFlag(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
+    if (fd < 0) return errno == EBUSY ? 1 : -1;
     int excl = -1;
     if (ioctl(fd, TIOCGEXCL, &excl) != 0) excl = -1;
     close(fd);
