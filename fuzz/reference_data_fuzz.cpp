@@ -12,26 +12,12 @@
 #include "core/device_settings.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
-
-namespace {
-
-std::string ScratchFile() {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("du21r-reference-fuzz-" + std::to_string(::getpid()) + ".CFG"))
-                                 .string();
-    return path;
-}
-
-}  // namespace
+#include "fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = ScratchFile();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    // A file in this process's own scratch folder: no name in /tmp anyone could plant.
+    static const std::string path = du21r::fuzz::ScratchFile("DEFAULT.CFG");
+    du21r::fuzz::WriteBytes(path, data, size);
     du21r::LoadCodeTables(path);
     du21r::LoadCenterLists(path, du21r::kTypeA);
     du21r::LoadCenterLists(path, du21r::kTypeD);
