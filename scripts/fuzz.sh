@@ -23,9 +23,11 @@ for f in build-fuzz/fuzz/*_fuzz; do
   # reader looks for (in code page 932), so it reaches the deepest reader.
   extra=()
   [ -f "$dict" ] && extra+=("-dict=../$dict")
+  dirs=("../$corpus")
+  [ -d "$seeds" ] && dirs+=("../$seeds")
   echo "-- $name (${seconds}s)"
   if ! (cd build-fuzz && "../$f" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-          -print_final_stats=0 "${extra[@]}" "../$corpus" $( [ -d "$seeds" ] && echo "../$seeds" ) \
+          -print_final_stats=0 "${extra[@]}" "${dirs[@]}" \
           >"corpus/$name.log" 2>&1); then
     echo "!! $name found a failure:"; tail -n 60 "build-fuzz/corpus/$name.log"; status=1
   fi
