@@ -3,8 +3,8 @@
 # Usage: scripts/setup-deps.sh [build|run|fuzz]...   (default: build)
 set -euo pipefail
 
-want=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
-      libgtest-dev libgmock-dev libbenchmark-dev)
+want=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libfontconfig-dev
+      libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev)
 for kind in "$@"; do
   case "$kind" in
     build) ;;

@@ -1,8 +1,10 @@
 #include "core/cls_ini.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "text/cp932.h"
 #include "support/atomic_file.h"
@@ -115,32 +117,32 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const char* b) {
 
 // Name comparisons without building the name: lookups run over every key
 // line of a document, so they must not allocate.
-bool SectionNamed(const std::u16string& header, const std::u16string& name) {
-    return header.size() == name.size() + 2 && header.compare(1, name.size(), name) == 0;
+bool SectionNamed(std::u16string_view header, std::u16string_view name) {
+    return header.size() == name.size() + 2 && header.substr(1, name.size()) == name;
 }
 
-bool KeyNamed(const std::u16string& line, const std::u16string& name) {
-    return line.size() > name.size() && line[name.size()] == u'=' &&
-           line.compare(0, name.size(), name) == 0 && line.find(u'=') == name.size();
+bool KeyNamed(std::u16string_view line, std::u16string_view name) {
+    return line.size() > name.size() && line[name.size()] == u'=' && line.substr(0, name.size()) == name &&
+           line.find(u'=') == name.size();
 }
 
 }  // namespace
 
 // --- line classification -------------------------------------------------------------------
 
-bool Cls_Ini::IsSectionLine(const std::u16string& line) {
+bool Cls_Ini::IsSectionLine(std::u16string_view line) {
     return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
 }
 
-bool Cls_Ini::IsKeyLine(const std::u16string& line) {
-    return !line.empty() && line.front() != u';' && line.find(u'=') != std::u16string::npos;
+bool Cls_Ini::IsKeyLine(std::u16string_view line) {
+    return !line.empty() && line.front() != u';' && line.find(u'=') != std::u16string_view::npos;
 }
 
-std::u16string Cls_Ini::SectionNameOf(const std::u16string& line) { return line.substr(1, line.size() - 2); }
+std::u16string_view Cls_Ini::SectionNameOf(std::u16string_view line) { return line.substr(1, line.size() - 2); }
 
-std::u16string Cls_Ini::KeyNameOf(const std::u16string& line) { return line.substr(0, line.find(u'=')); }
+std::u16string_view Cls_Ini::KeyNameOf(std::u16string_view line) { return line.substr(0, line.find(u'=')); }
 
-std::u16string Cls_Ini::ValueOf(const std::u16string& line) { return line.substr(line.find(u'=') + 1); }
+std::u16string_view Cls_Ini::ValueOf(std::u16string_view line) { return line.substr(line.find(u'=') + 1); }
 
 std::u16string Cls_Ini::MakeSectionLine(const std::u16string& name) { return u"[" + name + u"]"; }
 
@@ -148,16 +150,65 @@ std::u16string Cls_Ini::MakeKeyLine(const std::u16string& name, const std::u16st
     return name + u"=" + value;
 }
 
+// --- line storage -----------------------------------------------------------------------------
+
+std::u16string_view Cls_Ini::View(Span s) const {
+    if (s.off & kMade) return std::u16string_view(made_).substr(s.off & ~kMade, s.len);
+    return std::u16string_view(read_).substr(s.off, s.len);
+}
+
+Cls_Ini::Span Cls_Ini::Keep(std::u16string_view line) {
+    // Offsets stay valid however often the text grows; a document that has
+    // made 2 GiB of lines has no business growing further.
+    if (made_.size() + line.size() >= kMade) throw std::length_error("Cls_Ini: too many changes");
+    Span s{static_cast<uint32_t>(made_.size()) | kMade, static_cast<uint32_t>(line.size())};
+    made_.append(line);
+    return s;
+}
+
+template <typename Visit>
+void Cls_Ini::ForEachTemplateLine(Visit visit) const {
+    if (!templateIsRead_) {
+        for (Span s : lines_) visit(s);
+        return;
+    }
+    // Lines end at CR LF or at a lone CR; the end itself is not part of the
+    // line, and a final line end opens no further line.
+    const std::u16string_view text = View(readLines_);
+    const uint32_t base = readLines_.off;
+    size_t start = 0;
+    for (;;) {
+        const size_t cr = text.find(u'\r', start);
+        if (cr == std::u16string_view::npos) break;
+        visit(Span{base + static_cast<uint32_t>(start), static_cast<uint32_t>(cr - start)});
+        start = cr + 1;
+        if (start < text.size() && text[start] == u'\n') ++start;
+    }
+    if (start < text.size())
+        visit(Span{base + static_cast<uint32_t>(start), static_cast<uint32_t>(text.size() - start)});
+}
+
+std::vector<std::u16string> Cls_Ini::Lines() const {
+    std::vector<std::u16string> lines;
+    ForEachTemplateLine([&](Span s) { lines.emplace_back(View(s)); });
+    return lines;
+}
+
 // --- lookups ----------------------------------------------------------------------------------
+
+const Cls_Ini::SectionRecord* Cls_Ini::FirstSection(const std::u16string& name) const {
+    for (const auto& sec : sections_)
+        if (SectionNamed(View(sec.header), name)) return &sec;
+    return nullptr;
+}
 
 int32_t Cls_Ini::KeyCount(int32_t SectionNo, const std::u16string& SectionName) const {
     const int32_t n = SectCount();
     if (n == 0 || SectionNo >= n) return 0;
     if (SectionNo >= 0) return static_cast<int32_t>(sections_[SectionNo].keys.size());
     if (!SectionName.empty()) {
-        for (const auto& sec : sections_)
-            if (SectionNamed(sec.header, SectionName)) return static_cast<int32_t>(sec.keys.size());
-        return 0;
+        const SectionRecord* sec = FirstSection(SectionName);
+        return sec ? static_cast<int32_t>(sec->keys.size()) : 0;
     }
     int64_t sum = 0;
     for (const auto& sec : sections_) sum += static_cast<int64_t>(sec.keys.size());
@@ -166,26 +217,61 @@ int32_t Cls_Ini::KeyCount(int32_t SectionNo, const std::u16string& SectionName) 
 
 std::u16string Cls_Ini::GetSect(int32_t SectionNo) const {
     if (SectionNo < 0 || SectionNo >= SectCount()) return u"";
-    return SectionNameOf(sections_[SectionNo].header);
+    return std::u16string(SectionNameOf(View(sections_[SectionNo].header)));
 }
 
 std::u16string Cls_Ini::GetKey(const std::u16string& SectionName, int32_t KeyNo) const {
-    for (const auto& sec : sections_) {
-        if (!SectionNamed(sec.header, SectionName)) continue;
-        if (KeyNo < 0 || static_cast<size_t>(KeyNo) >= sec.keys.size()) return u"";
-        return KeyNameOf(sec.keys[KeyNo]);
-    }
-    return u"";
+    const SectionRecord* sec = FirstSection(SectionName);
+    if (!sec || KeyNo < 0 || static_cast<size_t>(KeyNo) >= sec->keys.size()) return u"";
+    return std::u16string(KeyNameOf(View(sec->keys[KeyNo])));
 }
 
 std::u16string Cls_Ini::GetValue(const std::u16string& SectionName, const std::u16string& KeyName,
                                  const std::u16string& Default) const {
     for (const auto& sec : sections_) {
-        if (!SectionNamed(sec.header, SectionName)) continue;
-        for (const auto& line : sec.keys)
-            if (KeyNamed(line, KeyName)) return ValueOf(line);
+        if (!SectionNamed(View(sec.header), SectionName)) continue;
+        for (Span key : sec.keys) {
+            const std::u16string_view line = View(key);
+            if (KeyNamed(line, KeyName)) return std::u16string(ValueOf(line));
+        }
     }
     return Default;
+}
+
+std::vector<std::pair<std::u16string_view, std::u16string_view>> Cls_Ini::SectionEntries(
+    const std::u16string& SectionName) const {
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> entries;
+    const SectionRecord* sec = FirstSection(SectionName);
+    if (!sec) return entries;
+    // Every key comes from this first section, so GetValue finds its first
+    // line there: a name repeated takes the value of its first line. The
+    // first line of each name is found in an open-addressing table of entry
+    // positions (a section of the reference data holds tens of thousands).
+    const size_t n = sec->keys.size();
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    std::vector<uint32_t> table(size, 0);  // entry position + 1; 0 is empty
+    entries.reserve(n);
+    for (Span key : sec->keys) {
+        const std::u16string_view line = View(key);
+        const std::u16string_view name = KeyNameOf(line);
+        std::u16string_view value = ValueOf(line);
+        uint64_t hash = 14695981039346656037ull;
+        for (char16_t c : name) hash = (hash ^ c) * 1099511628211ull;
+        for (size_t slot = hash & (size - 1);; slot = (slot + 1) & (size - 1)) {
+            if (table[slot] == 0) {
+                table[slot] = static_cast<uint32_t>(entries.size() + 1);
+                break;
+            }
+            const auto& earlier = entries[table[slot] - 1];
+            if (earlier.first == name) {
+                value = earlier.second;
+                break;
+            }
+        }
+        entries.emplace_back(name, value);
+    }
+    return entries;
 }
 
 // --- changes ----------------------------------------------------------------------------------
@@ -196,16 +282,16 @@ bool Cls_Ini::SetValue(const std::u16string& SectionName, const std::u16string& 
     SectionRecord* target = nullptr;
     for (auto& sec : sections_) {
         // A section of that name without keys is passed over.
-        if (!sec.keys.empty() && SectionNamed(sec.header, SectionName)) {
+        if (!sec.keys.empty() && SectionNamed(View(sec.header), SectionName)) {
             target = &sec;
             break;
         }
     }
-    const std::u16string line = MakeKeyLine(KeyName, Value);
+    const Span line = Keep(MakeKeyLine(KeyName, Value));
     if (target) {
         bool replaced = false;
         for (auto& key : target->keys) {
-            if (KeyNamed(key, KeyName)) {
+            if (KeyNamed(View(key), KeyName)) {
                 key = line;
                 replaced = true;
                 break;
@@ -213,7 +299,7 @@ bool Cls_Ini::SetValue(const std::u16string& SectionName, const std::u16string& 
         }
         if (!replaced) target->keys.push_back(line);
     } else {
-        sections_.push_back(SectionRecord{MakeSectionLine(SectionName), {line}});
+        sections_.push_back(SectionRecord{Keep(MakeSectionLine(SectionName)), {line}});
     }
     if (mode_ != 0) return Save();
     return true;
@@ -224,29 +310,22 @@ bool Cls_Ini::Delete(const std::u16string& Section, const std::u16string& Key) {
     bool removed = false;
     if (!Key.empty()) {
         for (auto& sec : sections_) {
-            if (!SectionNamed(sec.header, Section)) continue;
+            if (!SectionNamed(View(sec.header), Section)) continue;
             if (sec.keys.empty()) break;
-            auto& keys = sec.keys;
-            for (size_t k = keys.size(); k-- > 0;) {
-                if (KeyNamed(keys[k], Key)) {
-                    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(k));
-                    removed = true;
-                }
-            }
+            const size_t before = sec.keys.size();
+            std::erase_if(sec.keys, [&](Span key) { return KeyNamed(View(key), Key); });
+            if (sec.keys.size() != before) removed = true;
         }
     } else {
         size_t remaining = 0;
         for (const auto& sec : sections_)
-            if (!SectionNamed(sec.header, Section)) ++remaining;
+            if (!SectionNamed(View(sec.header), Section)) ++remaining;
         // A document always keeps at least one section: removing the last
         // one is refused and changes nothing.
         if (remaining == 0) return false;
-        std::vector<SectionRecord> kept;
-        kept.reserve(remaining);
-        for (auto& sec : sections_)
-            if (!SectionNamed(sec.header, Section)) kept.push_back(std::move(sec));
-        removed = kept.size() != sections_.size();
-        sections_ = std::move(kept);
+        const size_t before = sections_.size();
+        std::erase_if(sections_, [&](const SectionRecord& sec) { return SectionNamed(View(sec.header), Section); });
+        removed = sections_.size() != before;
     }
     if (mode_ != 0) return Save();
     return removed;
@@ -255,50 +334,57 @@ bool Cls_Ini::Delete(const std::u16string& Section, const std::u16string& Key) {
 // --- file -------------------------------------------------------------------------------------
 
 bool Cls_Ini::Read() {
-    std::string bytes;
-    switch (ReadWholeFile(path_, bytes, kMaxIniFileBytes)) {
-        case FileReadStatus::Ok:
-            break;
-        case FileReadStatus::NotFound:
-            readStatus_ = IniReadStatus::Missing;
-            return false;
-        default:
-            readStatus_ = IniReadStatus::Unreadable;
-            return false;
-    }
-    if (bytes.empty()) {
-        readStatus_ = IniReadStatus::Empty;
-        return false;
-    }
     std::u16string text;
-    if (!DecodeCp932(bytes, text)) {
-        readStatus_ = IniReadStatus::NotText;
-        return false;
-    }
-
-    // Lines end at CR LF or at a lone CR; the end itself is not part of the
-    // line, and a final line end opens no further line.
-    std::vector<std::u16string> lines;
-    size_t start = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
-        if (text[k] != u'\r') continue;
-        lines.emplace_back(text, start, k - start);
-        if (k + 1 < text.size() && text[k + 1] == u'\n') ++k;
-        start = k + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text, start, text.size() - start);
-
-    // A key line before the first section belongs to no section.
-    size_t current = std::u16string::npos;
-    for (const auto& line : lines) {
-        if (IsSectionLine(line)) {
-            sections_.push_back(SectionRecord{line, {}});
-            current = sections_.size() - 1;
-        } else if (IsKeyLine(line) && current != std::u16string::npos) {
-            sections_[current].keys.push_back(line);
+    {
+        std::string bytes;
+        switch (ReadWholeFile(path_, bytes, kMaxIniFileBytes)) {
+            case FileReadStatus::Ok:
+                break;
+            case FileReadStatus::NotFound:
+                readStatus_ = IniReadStatus::Missing;
+                return false;
+            default:
+                readStatus_ = IniReadStatus::Unreadable;
+                return false;
+        }
+        if (bytes.empty()) {
+            readStatus_ = IniReadStatus::Empty;
+            return false;
+        }
+        if (!DecodeCp932(bytes, text)) {
+            readStatus_ = IniReadStatus::NotText;
+            return false;
         }
     }
-    lines_ = std::move(lines);
+    // The decoder reserved room for one character a byte; a file of
+    // double-byte text needs half of it.
+    if (text.capacity() > text.size() + text.size() / 4) text.shrink_to_fit();
+    if (read_.size() + text.size() >= kMade) {
+        readStatus_ = IniReadStatus::Unreadable;
+        return false;
+    }
+
+    // Read is meant for a fresh document; a second one keeps what the first found.
+    const uint32_t base = static_cast<uint32_t>(read_.size());
+    if (read_.empty())
+        read_ = std::move(text);
+    else
+        read_.append(text);
+    readLines_ = Span{base, static_cast<uint32_t>(read_.size() - base)};
+    templateIsRead_ = true;
+    lines_.clear();
+    lines_.shrink_to_fit();
+
+    // A key line before the first section belongs to no section.
+    SectionRecord* current = nullptr;
+    ForEachTemplateLine([&](Span s) {
+        const std::u16string_view line = View(s);
+        if (IsSectionLine(line)) {
+            current = &sections_.emplace_back(SectionRecord{s, {}});
+        } else if (current && IsKeyLine(line)) {
+            current->keys.push_back(s);
+        }
+    });
     linesFilled_ = true;
     readStatus_ = IniReadStatus::Ok;
     return true;
@@ -306,27 +392,36 @@ bool Cls_Ini::Read() {
 
 void Cls_Ini::RebuildLines() {
     if (sections_.empty()) {
-        lines_.assign(1, u"");
+        templateIsRead_ = false;
+        lines_.assign(1, Keep(u""));
         return;
     }
     if (!linesFilled_) {
         // A placeholder section line: it marks where the first section goes
         // and never reaches the output itself.
-        lines_.assign(1, u"[Dummy]");
+        templateIsRead_ = false;
+        lines_.assign(1, Keep(u"[Dummy]"));
         linesFilled_ = true;
     }
-    std::vector<std::u16string> out;
+    std::vector<Span> out;
     size_t j = 0;
-    for (size_t i = 0; j < sections_.size(); ++i) {
-        if (i >= lines_.size() || IsSectionLine(lines_[i])) {
-            if (j > 0 && !out.empty() && !out.back().empty()) out.emplace_back();
-            out.push_back(sections_[j].header);
-            out.insert(out.end(), sections_[j].keys.begin(), sections_[j].keys.end());
-            ++j;
-        } else if (!IsKeyLine(lines_[i])) {
-            out.push_back(lines_[i]);
-        }
-    }
+    auto emitSection = [&] {
+        if (j > 0 && !out.empty() && out.back().len != 0) out.push_back(Span{kMade, 0});
+        out.push_back(sections_[j].header);
+        out.insert(out.end(), sections_[j].keys.begin(), sections_[j].keys.end());
+        ++j;
+    };
+    ForEachTemplateLine([&](Span s) {
+        if (j >= sections_.size()) return;
+        const std::u16string_view line = View(s);
+        if (IsSectionLine(line))
+            emitSection();
+        else if (!IsKeyLine(line))
+            out.push_back(s);
+    });
+    // Past the last template line, the sections left follow one after another.
+    while (j < sections_.size()) emitSection();
+    templateIsRead_ = false;
     lines_ = std::move(out);
 }
 
@@ -334,9 +429,10 @@ bool Cls_Ini::Save() {
     if (path_.empty()) return false;
     RebuildLines();
     std::string bytes;
-    for (const auto& line : lines_) {
-        if (line.find(u'\r') != std::u16string::npos) return false;
-        std::string encoded;
+    std::string encoded;
+    for (Span s : lines_) {
+        const std::u16string_view line = View(s);
+        if (line.find(u'\r') != std::u16string_view::npos) return false;
         if (!EncodeCp932(line, encoded)) return false;
         bytes += encoded;
         bytes += "\r\n";
@@ -349,6 +445,12 @@ void Cls_Ini::Release() {
     section_.clear();
     mode_ = 0;
     sections_.clear();
+    read_.clear();
+    read_.shrink_to_fit();
+    made_.clear();
+    made_.shrink_to_fit();
+    readLines_ = Span{};
+    templateIsRead_ = false;
     lines_.clear();
     linesFilled_ = false;
     readStatus_ = IniReadStatus::NotRead;

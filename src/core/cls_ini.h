@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace du21r {
@@ -35,6 +37,13 @@ public:
     std::u16string GetKey(const std::u16string& SectionName, int32_t KeyNo) const;
     std::u16string GetValue(const std::u16string& SectionName, const std::u16string& KeyName,
                             const std::u16string& Default) const;
+    // Every key of the first section named `SectionName` in file order, each
+    // with the value GetValue gives for it (a repeated name gives the value of
+    // its first line every time). The same as asking GetKey and GetValue for
+    // each position, in time proportional to the section's size. The texts
+    // stay valid until the document is changed, read again or released.
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> SectionEntries(
+        const std::u16string& SectionName) const;
     bool SetValue(const std::u16string& SectionName, const std::u16string& KeyName, const std::u16string& Value);
     bool Delete(const std::u16string& Section, const std::u16string& Key);
     // False when the file cannot be opened, is empty, or is not code page 932
@@ -67,27 +76,48 @@ public:
     float GetSingle(const std::u16string& KeyName, float Default) const;
 
     // The template lines as last read or rebuilt (for tests and diagnostics).
-    const std::vector<std::u16string>& Lines() const { return lines_; }
+    std::vector<std::u16string> Lines() const;
 
 private:
+    // A line of the document: `len` characters at `off` in the text read, or,
+    // with kMade set in `off`, in the text of the lines made by changes. Lines
+    // are never copied: a large file costs its text and eight bytes a line.
+    struct Span {
+        uint32_t off = 0;
+        uint32_t len = 0;
+    };
+    static constexpr uint32_t kMade = 0x80000000u;
     struct SectionRecord {
-        std::u16string header;              // "[" + name + "]"
-        std::vector<std::u16string> keys;   // complete key lines
+        Span header;             // "[" + name + "]"
+        std::vector<Span> keys;  // complete key lines
     };
 
-    static bool IsSectionLine(const std::u16string& line);
-    static bool IsKeyLine(const std::u16string& line);
-    static std::u16string SectionNameOf(const std::u16string& line);
-    static std::u16string KeyNameOf(const std::u16string& line);
-    static std::u16string ValueOf(const std::u16string& line);
+    static bool IsSectionLine(std::u16string_view line);
+    static bool IsKeyLine(std::u16string_view line);
+    static std::u16string_view SectionNameOf(std::u16string_view line);
+    static std::u16string_view KeyNameOf(std::u16string_view line);
+    static std::u16string_view ValueOf(std::u16string_view line);
     static std::u16string MakeSectionLine(const std::u16string& name);
     static std::u16string MakeKeyLine(const std::u16string& name, const std::u16string& value);
     void RebuildLines();
 
+    std::u16string_view View(Span s) const;
+    Span Keep(std::u16string_view line);
+    const SectionRecord* FirstSection(const std::u16string& name) const;
+    // Calls `visit` with every template line in order.
+    template <typename Visit>
+    void ForEachTemplateLine(Visit visit) const;
+
     std::string path_;
     int16_t mode_ = 0;
     std::vector<SectionRecord> sections_;
-    std::vector<std::u16string> lines_;
+    std::u16string read_;  // the text of every file read, one after the other
+    std::u16string made_;  // the lines made by changes
+    // The template: until the first rebuild, the lines of the text read last
+    // (`readLines_`, split at the line ends when walked); after it, `lines_`.
+    Span readLines_;
+    bool templateIsRead_ = false;
+    std::vector<Span> lines_;
     bool linesFilled_ = false;
     IniReadStatus readStatus_ = IniReadStatus::NotRead;
     std::u16string section_;

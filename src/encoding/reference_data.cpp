@@ -19,11 +19,6 @@ CStringList MojiLimitHelpList;
 
 namespace {
 
-struct KeyValue {
-    std::u16string key;
-    std::u16string value;
-};
-
 // A fresh document of the whole file. A missing or unreadable file leaves it
 // empty, so every section reads as absent.
 Cls_Ini OpenReference(const std::string& path) {
@@ -33,17 +28,12 @@ Cls_Ini OpenReference(const std::string& path) {
     return ini;
 }
 
-// The keys of a section in file order with their values (empty when missing).
+// The keys of a section in file order with their values (empty when
+// missing); the texts live as long as the document.
+using KeyValue = std::pair<std::u16string_view, std::u16string_view>;
+
 std::vector<KeyValue> WalkSection(const Cls_Ini& ini, const std::u16string& section) {
-    std::vector<KeyValue> entries;
-    const int32_t count = ini.KeyCount(-1, section);
-    entries.reserve(count > 0 ? static_cast<size_t>(count) : 0);
-    for (int32_t i = 0; i < count; ++i) {
-        std::u16string key = ini.GetKey(section, i);
-        std::u16string value = ini.GetValue(section, key, u"");
-        entries.push_back({std::move(key), std::move(value)});
-    }
-    return entries;
+    return ini.SectionEntries(section);
 }
 
 CStringList NewList() {
@@ -63,7 +53,7 @@ std::u16string TrimBlanks(std::u16string_view s) {
 // writes the key as the code, so only two-digit keys can be dialled; any
 // other key would put characters into a dial string that the device cannot
 // key in.
-bool IsDialCode(const std::u16string& key) {
+bool IsDialCode(std::u16string_view key) {
     return key.size() == 2 && key[0] >= u'0' && key[0] <= u'9' && key[1] >= u'0' && key[1] <= u'9';
 }
 
@@ -72,14 +62,15 @@ void LoadCodeSection(const Cls_Ini& ini, const std::u16string& section, CStringL
     CStringList codes = NewList();
     CStringList chars = NewList();
     for (const KeyValue& kv : WalkSection(ini, section)) {
-        if (!IsDialCode(kv.key)) continue;
-        std::u16string_view v = kv.value;
+        if (!IsDialCode(kv.first)) continue;
+        const std::u16string key(kv.first);
+        std::u16string_view v = kv.second;
         if (!v.empty() && v.front() == u'"') v.remove_prefix(1);
         if (!v.empty() && v.back() == u'"') v.remove_suffix(1);
         std::u16string display = TrimBlanks(v.substr(0, 2));
         if (display.empty()) display.push_back(u' ');
-        for (size_t i = 2; i < v.size(); ++i) codes.AddObject(std::u16string(1, v[i]), kv.key);
-        chars.AddObject(kv.key, display);
+        for (size_t i = 2; i < v.size(); ++i) codes.AddObject(std::u16string(1, v[i]), key);
+        chars.AddObject(key, display);
     }
     codes.Sorted(true);
     chars.Sorted(true);
@@ -91,13 +82,15 @@ CStringList CenterList(const Cls_Ini& ini, const std::u16string& section) {
     CStringList list = NewList();
     list.AddObject(kUserCenterName, std::u16string());
     if (!section.empty())
-        for (const KeyValue& kv : WalkSection(ini, section)) list.AddObject(kv.key, kv.value);
+        for (const KeyValue& kv : WalkSection(ini, section))
+            list.AddObject(std::u16string(kv.first), std::u16string(kv.second));
     return list;
 }
 
 CStringList KeyValueList(const Cls_Ini& ini, const std::u16string& section) {
     CStringList list = NewList();
-    for (const KeyValue& kv : WalkSection(ini, section)) list.AddObject(kv.key, kv.value);
+    for (const KeyValue& kv : WalkSection(ini, section))
+        list.AddObject(std::u16string(kv.first), std::u16string(kv.second));
     list.Sorted(true);
     return list;
 }
@@ -175,7 +168,7 @@ void LoadNumberLists() { LoadNumberLists(ReferenceDataFilePath()); }
 void LoadNgNumbers(const std::string& path) {
     const Cls_Ini ini = OpenReference(path);
     CStringList list = NewList();
-    for (const KeyValue& kv : WalkSection(ini, kNgNumberSection)) list.Add(kv.value);
+    for (const KeyValue& kv : WalkSection(ini, kNgNumberSection)) list.Add(std::u16string(kv.second));
     list.Sorted(true);
     NgNumberList = std::move(list);
 }

@@ -191,6 +191,10 @@ void TransferSession::SetUpRest(int16_t port) {
 TransferSession::CtsWait TransferSession::WaitForCts() {
     state_.tickCounter = 0;
     waiter_.StartTick();
+    // A device that is already on is seen at once, not at the first tick;
+    // the window shows what was seen, as after a tick.
+    SampleCts();
+    host_.AfterTick();
     for (;;) {
         if (state_.ctsFlag) return CtsWait::Seen;
         if (state_.cancel) return CtsWait::Cancelled;
@@ -259,6 +263,10 @@ int16_t TransferSession::Handshake() {
     Bottom(u"", kColourBlack);
     Status(u"受信", BytesAsText(std::span<const uint8_t>(receive_.data(), 3)));
 
+    if (state_.M_IsReadMode && state_.adoptDeviceType) {
+        if (std::memcmp(receive_.data(), "C2A", 3) == 0) CurrentType = kTypeA;
+        if (std::memcmp(receive_.data(), "C2D", 3) == 0) CurrentType = kTypeD;
+    }
     const bool typeA = CurrentType == kTypeA;
     if (std::memcmp(receive_.data(), "COM", 3) == 0) {
         Status(u"エラー", u"旧タイプの接続");

@@ -25,6 +25,10 @@ struct TransferState {
     bool autoPort = false;       // preference "COM自動"
     int16_t step = 1;            // wizard page
     bool M_IsReadMode = false;   // true: read from the device; false: write to it
+    // Read mode on a chosen port: a device of the other type is read as the
+    // type it announces (CurrentType follows it) instead of being refused, as
+    // the automatic search does. The command line's read without --type.
+    bool adoptDeviceType = false;
 };
 
 // What the exchange asks of the window it runs in.

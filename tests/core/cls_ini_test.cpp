@@ -147,6 +147,72 @@ TEST(ClsIni, DuplicatedSectionsAndKeysAnswerWithTheFirst) {
     EXPECT_EQ(d.ini.GetSect(-1), u"");
 }
 
+using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
+
+Entries OwnedEntries(const Cls_Ini& ini, const std::u16string& section) {
+    Entries entries;
+    for (const auto& [key, value] : ini.SectionEntries(section)) entries.emplace_back(key, value);
+    return entries;
+}
+
+TEST(ClsIni, SectionEntriesAnswerAsGetKeyAndGetValueDo) {
+    // Repeated names, a name differing only in case, a later section of the
+    // same name, a blank that belongs to a name, and a value holding "=".
+    Doc d("[A]\r\nk=1\r\nK=2\r\nk=3\r\n;k=4\r\nk =5\r\nj=a=b\r\n[B]\r\nk=6\r\n[A]\r\nk=7\r\nm=8\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    for (const std::u16string section : {u"A", u"B", u"a", u"C"}) {
+        Entries expected;
+        for (int32_t i = 0; i < d.ini.KeyCount(-1, section); ++i) {
+            std::u16string key = d.ini.GetKey(section, i);
+            expected.emplace_back(key, d.ini.GetValue(section, key, u""));
+        }
+        EXPECT_EQ(OwnedEntries(d.ini, section), expected);
+    }
+    EXPECT_EQ(OwnedEntries(d.ini, u"A"),
+              (Entries{{u"k", u"1"}, {u"K", u"2"}, {u"k", u"1"}, {u"k ", u"5"}, {u"j", u"a=b"}}));
+    EXPECT_TRUE(d.ini.SectionEntries(u"C").empty());
+}
+
+TEST(ClsIni, SectionEntriesOfALargeSectionKeepTheFirstOfEachName) {
+    // Enough names that the lookup table of first lines has to grow well
+    // past its starting size, each name twice.
+    std::string bytes = "[N]\r\n";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 5000; ++i) bytes += "n" + std::to_string(i) + "=" + std::to_string(round) + "\r\n";
+    Doc d(bytes);
+    ASSERT_TRUE(d.ini.Read());
+    const auto entries = d.ini.SectionEntries(u"N");
+    ASSERT_EQ(entries.size(), 10000u);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        EXPECT_EQ(entries[k].first, entries[k % 5000].first);
+        EXPECT_EQ(entries[k].second, u"0") << k;
+    }
+}
+
+TEST(ClsIni, ChangesAfterReadingKeepTheTemplate) {
+    // Lines read and lines made by changes are saved together in the
+    // template's places, also after a second save and a second read.
+    Doc d(";head\r\n[A]\r\nk=1\r\n; mid\r\n\r\n[B]\r\nx=2\r\n");
+    ASSERT_TRUE(d.ini.Read());
+    ASSERT_TRUE(d.ini.SetValue(u"A", u"k", u"9"));
+    ASSERT_TRUE(d.ini.SetValue(u"A", u"n", u"10"));
+    ASSERT_TRUE(d.ini.SetValue(u"C", u"y", u"3"));
+    ASSERT_TRUE(d.ini.Save());
+    const std::string once = ";head\r\n[A]\r\nk=9\r\nn=10\r\n; mid\r\n\r\n[B]\r\nx=2\r\n\r\n[C]\r\ny=3\r\n";
+    EXPECT_EQ(d.Saved(), once);
+    ASSERT_TRUE(d.ini.Delete(u"A", u"n"));
+    ASSERT_TRUE(d.ini.Save());
+    EXPECT_EQ(d.Saved(), ";head\r\n[A]\r\nk=9\r\n; mid\r\n\r\n[B]\r\nx=2\r\n\r\n[C]\r\ny=3\r\n");
+
+    TempDir::WriteBytes(d.dir.File("more.ini"), "[D]\r\nz=4\r\n");
+    d.ini.Path(d.dir.File("more.ini"));
+    ASSERT_TRUE(d.ini.Read());  // a second read adds its sections to those there
+    EXPECT_EQ(d.ini.SectCount(), 4);
+    EXPECT_EQ(d.ini.GetValue(u"A", u"k", u"-"), u"9");
+    EXPECT_EQ(d.ini.GetValue(u"D", u"z", u"-"), u"4");
+    EXPECT_EQ(d.ini.Lines(), (std::vector<std::u16string>{u"[D]", u"z=4"}));
+}
+
 TEST(ClsIni, DeleteKeysAndSections) {
     Doc d("[A]\r\nk=1\r\nk=2\r\n[A]\r\nk=3\r\n[B]\r\nk=4\r\n");
     ASSERT_TRUE(d.ini.Read());

@@ -132,7 +132,7 @@ TEST_F(CliTransferTest, WriteChecksTheSettingsFirst) {
 TEST_F(CliTransferTest, ExitCodesCarryTheOutcome) {
     std::string in = WriteSettings(FullSettings(), "in.ini");
     {
-        DevsimProcess device(Device({"--version", "299/301"}));
+        DevsimProcess device(Device({"--firmware-version", "299/301"}));
         CliResult w = RunCli({"write", "--port", device.Path(), in});
         EXPECT_EQ(w.exitCode, 1);
         EXPECT_NE(w.err.find("本体のバージョンが合いません。"), std::string::npos);

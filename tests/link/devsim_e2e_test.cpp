@@ -162,7 +162,7 @@ TEST_F(DevsimTest, AutomaticSearchPassesOverOldAndUnknownDevicesUntilCancel) {
 }
 
 TEST_F(DevsimTest, Version299IsRefused) {
-    DevsimProcess device(DeviceArgs({"--version", "299/299"}));
+    DevsimProcess device(DeviceArgs({"--firmware-version", "299/299"}));
     SetCommPathOverride(1, device.Path());
     EXPECT_EQ(Run(false), 1);
     EXPECT_TRUE(BoxShown(u"設定内容の転送", u"本体のバージョンが合いません。"));

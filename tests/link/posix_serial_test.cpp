@@ -254,25 +254,37 @@ TEST_F(PosixSerialTest, TheSearchPassesOverAHungUpLineWithoutABox) {
     for (int16_t p = 1; p <= 9; ++p) EXPECT_TRUE(G_CommHandle[p] == -1 || G_CommHandle[p] == 0) << p;
 }
 
+// Hangs up the far end of a pseudo-terminal the moment the transfer logs that
+// its port opened: after the open, before the set-up and the first CTS sample.
+class HangUpAfterOpen : public TransferLogObserver {
+public:
+    explicit HangUpAfterOpen(Pty& pty) : pty_(pty) { AddTransferLogObserver(this); }
+    ~HangUpAfterOpen() override { RemoveTransferLogObserver(this); }
+    void OnStatusLine(const std::u16string& line) override {
+        if (line == u"結果：成功") pty_.Hangup();
+    }
+
+private:
+    Pty& pty_;
+};
+
 TEST_F(PosixSerialTest, TheCtsWaitEndsWithOneMessageWhenTheLineHungUp) {
     Pty pty;
     SetCommPathOverride(1, pty.Path());
     TransferState state;
     state.configuredPort = 1;
     SimWaiter waiter;  // the 30 ticks pass in virtual time; the line is real
-    bool hungUp = false;
-    waiter.onWait = [&](int) {
-        if (!hungUp) pty.Hangup();
-        hungUp = true;
-    };
     NullHost host;
     int16_t result = 0;
     {
+        HangUpAfterOpen pull(pty);
         TransferSession session(state, waiter, host);
         result = session.ConnectAndTransfer();
         session.ClosePort();
     }
     EXPECT_EQ(result, -1);
+    EXPECT_EQ(pty.Master(), -1) << "the line was hung up during the transfer";
+    EXPECT_GT(waiter.Ticks(), 30);
     ASSERT_EQ(prompt_.boxes.size(), 1u);
     EXPECT_EQ(prompt_.boxes[0].title, u"設定内容の転送");
     EXPECT_NE(prompt_.boxes[0].text.find(u"通信ケーブルにパソコンと"), std::u16string::npos);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "encoding/device_image.h"
 #include "sim/device_sim.h"
 #include "sim/sim_serial.h"
@@ -16,12 +18,14 @@ namespace {
 class RecordingHost : public TransferHost {
 public:
     void ShowBottomMessage(const std::u16string& text, int32_t colour) override {
+        if (onBottom) onBottom();
         bottom.push_back(text);
         colours.push_back(colour);
     }
     void ShowProgressArea() override { progressShown = true; }
     void SetProgress(int percent) override { progress.push_back(percent); }
     void CloseWindow() override { closed = true; }
+    std::function<void()> onBottom;
     std::vector<std::u16string> bottom;
     std::vector<int32_t> colours;
     std::vector<int> progress;
@@ -335,6 +339,39 @@ TEST_F(TransferProtocolTest, NoCtsWithinThirtyTicks) {
                          u"通信ケーブルにパソコンとSentovarin 21NAが接続されていません。\r\n"
                          u"[OK]ボタンをクリックしてから再び転送処理を行ってください。"));
     EXPECT_EQ(host_.bottom.back(), u"通信ケーブルを接続して下さい。");
+}
+
+TEST_F(TransferProtocolTest, CtsIsSampledWhenTheWaitStartsAndThenOnEveryTick) {
+    // The ticks that passed before the handshake asked to switch the device on.
+    struct Case {
+        int plugAtWait;  // 0: the cable is in from the start
+        int ticksBeforeHandshake;
+    } cases[] = {{0, 0}, {1, 1}, {3, 3}};
+    for (const Case& c : cases) {
+        DeviceSim device;
+        SimWaiter waiter;
+        backend_.Attach(1, &device);
+        if (c.plugAtWait > 0) device.PullCable();
+        waiter.onWait = [&](int n) {
+            if (n == c.plugAtWait) {
+                device.PlugCable();
+                device.PowerOn();
+            }
+            if (n > 1000) state_.cancel = true;
+        };
+        int ticksAtHandshake = -1;
+        host_.onBottom = [&] {
+            if (ticksAtHandshake < 0) ticksAtHandshake = waiter.Ticks();
+        };
+        state_ = TransferState{};
+        state_.configuredPort = 1;
+        TransferSession session(state_, waiter, host_);
+        EXPECT_EQ(session.ConnectAndTransfer(), 0) << c.plugAtWait;
+        session.ClosePort();
+        EXPECT_EQ(ticksAtHandshake, c.ticksBeforeHandshake) << c.plugAtWait;
+        EXPECT_EQ(host_.bottom.front(), u"本体の電源スイッチ(POWER)をONにして下さい。") << c.plugAtWait;
+        host_ = RecordingHost{};
+    }
 }
 
 TEST_F(TransferProtocolTest, ChosenPortThatCannotBeOpened) {

@@ -1,6 +1,9 @@
 // du21r-cli check: the checks the application runs before sending settings to a
 // device, applied to a settings file; prints one line per error.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,7 @@
 namespace du21r::cli {
 namespace {
 
-int Check(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: du21r-cli check FILE.INI\n");
-        return 2;
-    }
-    const std::string& path = args[0];
+int Check(const std::string& path) {
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     bool ok = ReadSettingsForCommand(path);
@@ -43,11 +41,15 @@ int Check(const std::vector<std::string>& args) {
     return result.HasErrors() ? 1 : 0;
 }
 
+Runner SetUp(CLI::App& command) {
+    auto path = std::make_shared<std::string>();
+    command.add_option("FILE.INI", *path, "the settings file")->required();
+    return [path] { return Check(*path); };
+}
+
 const Registrar checkCommand(
-    "check", "check FILE.INI",
-    "list what stops a settings file from being sent to a device (one line per error); "
-    "exit 0 none, 1 some, 2 unreadable",
-    Check);
+    "check", "list what stops a settings file from being sent to a device (one line per error)",
+    "  0  no errors\n  1  errors were listed\n  2  wrong command line, or the file cannot be read\n", SetUp);
 
 }  // namespace
 }  // namespace du21r::cli

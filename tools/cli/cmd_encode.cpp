@@ -1,7 +1,10 @@
 // du21r-cli encode / decode: a message text to the dial-code string the device
 // keys into a mail centre, and a dial-code string back to text, with the code
 // tables of the reference data file.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,35 +25,19 @@ struct Options {
     std::vector<std::string> operands;
 };
 
-// Returns false (after a message) on an unknown option or a missing argument.
-bool ParseOptions(const char* command, const std::vector<std::string>& args, bool permissions, Options& o) {
-    bool optionsEnd = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (optionsEnd || a.size() < 2 || a[0] != '-' || a[1] != '-') {
-            o.operands.push_back(a);
-        } else if (a == "--") {
-            optionsEnd = true;
-        } else if (permissions && a == "--free") {
-            o.free = true;
-        } else if (permissions && a == "--ext") {
-            o.ext = true;
-        } else if (permissions && a == "--kuten") {
-            o.kuten = true;
-        } else if (a == "--ref") {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "du21r-cli %s: --ref needs a file\n", command);
-                return false;
-            }
-            o.ref = args[++i];
-        } else if (a.rfind("--ref=", 0) == 0) {
-            o.ref = a.substr(6);
-        } else {
-            std::fprintf(stderr, "du21r-cli %s: unknown option %s\n", command, a.c_str());
-            return false;
-        }
+// The options of both commands; the permissions only for encode.
+std::shared_ptr<Options> AddOptions(CLI::App& command, bool permissions, const char* operand, const char* what) {
+    auto o = std::make_shared<Options>();
+    if (permissions) {
+        command.add_flag("--free", o->free, "allow the free-message codes");
+        command.add_flag("--ext", o->ext, "allow the extended free-message codes");
+        command.add_flag("--kuten", o->kuten, "allow the kuten codes");
     }
-    return true;
+    command.add_option("--ref", o->ref, "the reference data file (default: DEFAULT.CFG of the program)")
+        ->type_name("FILE");
+    o->operands.resize(1);
+    command.add_option(operand, o->operands[0], what)->required();
+    return o;
 }
 
 // Loads the code tables; false (after a message) when the file is missing.
@@ -64,13 +51,7 @@ bool LoadTables(const char* command, Options& o) {
     return true;
 }
 
-int Encode(const std::vector<std::string>& args) {
-    Options o;
-    if (!ParseOptions("encode", args, true, o)) return 2;
-    if (o.operands.size() != 1) {
-        std::fprintf(stderr, "usage: du21r-cli encode [--free] [--ext] [--kuten] [--ref FILE] TEXT\n");
-        return 2;
-    }
+int Encode(Options o) {
     if (!o.free && !o.ext && !o.kuten) {
         // The permissions of new settings.
         DeviceSettings fresh;
@@ -92,21 +73,24 @@ int Encode(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Decode(const std::vector<std::string>& args) {
-    Options o;
-    if (!ParseOptions("decode", args, false, o)) return 2;
-    if (o.operands.size() != 1) {
-        std::fprintf(stderr, "usage: du21r-cli decode [--ref FILE] CODES\n");
-        return 2;
-    }
+int Decode(Options o) {
     if (!LoadTables("decode", o)) return 2;
     std::printf("%s\n", ToUtf8(DecodeMessage(FromUtf8(o.operands[0]))).c_str());
     return 0;
 }
 
-const Registrar encodeCommand("encode", "encode [--free] [--ext] [--kuten] [--ref FILE] TEXT",
-                              "message text to dial codes (no flag: free and kuten, as new settings)", Encode);
-const Registrar decodeCommand("decode", "decode [--ref FILE] CODES", "dial codes to message text", Decode);
+const Registrar encodeCommand(
+    "encode", "message text to dial codes (no flag: free and kuten, as new settings)",
+    "  0  done (characters without a code are named on standard error and left out)\n"
+    "  2  wrong command line, or no reference data file\n",
+    [](CLI::App& command) -> Runner {
+        auto o = AddOptions(command, true, "TEXT", "the message text (UTF-8)");
+        return [o] { return Encode(*o); };
+    });
+const Registrar decodeCommand("decode", "dial codes to message text", kExitDoneOrFailed, [](CLI::App& command) -> Runner {
+    auto o = AddOptions(command, false, "CODES", "the dial codes");
+    return [o] { return Decode(*o); };
+});
 
 }  // namespace
 }  // namespace du21r::cli

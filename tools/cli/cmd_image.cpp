@@ -2,8 +2,11 @@
 // send for a settings file (as hex lines or raw memory dumps), what a read from
 // a device does to the settings given two memory dumps, and the settings report
 // of the communication log window.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,23 +89,14 @@ bool BuildImages(std::vector<uint8_t>& inside, std::vector<uint8_t>& outside, in
     return true;
 }
 
-int Image(const std::vector<std::string>& args) {
+struct ImageOptions {
     std::string input, internalOut, externalOut;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--internal-out" || args[i] == "--external-out") && i + 1 < args.size()) {
-            (args[i] == "--internal-out" ? internalOut : externalOut) = args[i + 1];
-            ++i;
-        } else if (input.empty() && !args[i].starts_with("--")) {
-            input = args[i];
-        } else {
-            input.clear();
-            break;
-        }
-    }
-    if (input.empty()) {
-        std::fprintf(stderr, "usage: du21r-cli image FILE.INI [--internal-out F] [--external-out F]\n");
-        return 2;
-    }
+};
+
+int Image(const ImageOptions& o) {
+    const std::string& input = o.input;
+    const std::string& internalOut = o.internalOut;
+    const std::string& externalOut = o.externalOut;
     ConsoleScope console;
     if (!LoadSettings(input)) return 2;
     if (!LoadReferenceData()) return 2;
@@ -136,28 +130,16 @@ bool ReadDump(const std::string& path, size_t maxSize, std::vector<uint8_t>& byt
     }
 }
 
-int LoadImage(const std::vector<std::string>& args) {
-    int16_t type = kTypeNone;
+struct LoadImageOptions {
+    std::string type;
     bool force = false;
-    std::vector<std::string> files;
-    bool usage = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--type" && i + 1 < args.size()) {
-            const std::string& t = args[++i];
-            type = (t == "A" || t == "a") ? kTypeA : (t == "D" || t == "d") ? kTypeD : int16_t{-1};
-            usage = usage || type == -1;
-        } else if (args[i] == "--force") {
-            force = true;
-        } else if (args[i].starts_with("--")) {
-            usage = true;
-        } else {
-            files.push_back(args[i]);
-        }
-    }
-    if (usage || type == kTypeNone || files.size() != 3) {
-        std::fprintf(stderr, "usage: du21r-cli load-image --type A|D INTERNAL.bin EXTERNAL.bin OUT.INI [--force]\n");
-        return 2;
-    }
+    std::vector<std::string> files = std::vector<std::string>(3);
+};
+
+int LoadImage(const LoadImageOptions& o) {
+    const int16_t type = o.type == "A" || o.type == "a" ? kTypeA : kTypeD;
+    const bool force = o.force;
+    const std::vector<std::string>& files = o.files;
     std::string out = files[2];
     if (!force && FileExists(out)) {
         std::fprintf(stderr, "du21r-cli: %s exists; give --force to replace it\n", out.c_str());
@@ -188,13 +170,9 @@ int LoadImage(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Report(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].starts_with("--")) {
-        std::fprintf(stderr, "usage: du21r-cli report FILE.INI\n");
-        return 2;
-    }
+int Report(const std::string& path) {
     ConsoleScope console;
-    if (!LoadSettings(args[0])) return 2;
+    if (!LoadSettings(path)) return 2;
     if (!LoadReferenceData()) return 2;
     std::u16string text;
     if (!BuildSettingsReport(text)) return 1;
@@ -202,18 +180,46 @@ int Report(const std::vector<std::string>& args) {
 }
 
 const Registrar imageCommand(
-    "image", "image FILE.INI [--internal-out F] [--external-out F]",
+    "image",
     "the settings image (123 bytes) and the message image as two hex lines; optionally raw dumps "
     "of the internal memory (256 bytes) and the external EEPROM (4096 bytes)",
-    Image);
+    "  0  done\n  1  the images cannot be built from these settings\n"
+    "  2  wrong command line, or a file cannot be read or written\n",
+    [](CLI::App& command) -> Runner {
+        auto o = std::make_shared<ImageOptions>();
+        command.add_option("FILE.INI", o->input, "the settings file")->required();
+        command.add_option("--internal-out", o->internalOut, "write the internal memory (256 bytes) to this file")
+            ->type_name("FILE");
+        command.add_option("--external-out", o->externalOut, "write the external EEPROM (4096 bytes) to this file")
+            ->type_name("FILE");
+        return [o] { return Image(*o); };
+    });
 
 const Registrar loadImageCommand(
-    "load-image", "load-image --type A|D INTERNAL.bin EXTERNAL.bin OUT.INI [--force]",
-    "the settings a read from the device gives, from two memory dumps; OUT.INI is replaced only with --force",
-    LoadImage);
+    "load-image", "the settings a read from the device gives, from two memory dumps; OUT.INI is replaced only with --force",
+    "  0  done\n  1  the dumps hold no settings or are damaged; nothing written\n"
+    "  2  wrong command line, or a file cannot be read or written\n",
+    [](CLI::App& command) -> Runner {
+        auto o = std::make_shared<LoadImageOptions>();
+        command.add_option("--type", o->type, "the device type the dumps come from")
+            ->required()
+            ->transform(CLI::IsMember({"A", "D"}, CLI::ignore_case).description(""))
+            ->type_name("A|D");
+        command.add_option("INTERNAL.bin", o->files[0], "dump of the internal memory")->required();
+        command.add_option("EXTERNAL.bin", o->files[1], "dump of the external EEPROM")->required();
+        command.add_option("OUT.INI", o->files[2], "the settings file to write")->required();
+        command.add_flag("--force", o->force, "replace OUT.INI when it exists");
+        return [o] { return LoadImage(*o); };
+    });
 
-const Registrar reportCommand("report", "report FILE.INI",
-                              "the settings report of the communication log window (UTF-8, CR LF lines)", Report);
+const Registrar reportCommand(
+    "report", "the settings report of the communication log window (UTF-8, CR LF lines)",
+    "  0  done\n  1  the report cannot be built\n  2  wrong command line, or a file cannot be read\n",
+    [](CLI::App& command) -> Runner {
+        auto path = std::make_shared<std::string>();
+        command.add_option("FILE.INI", *path, "the settings file")->required();
+        return [path] { return Report(*path); };
+    });
 
 }  // namespace
 }  // namespace du21r::cli

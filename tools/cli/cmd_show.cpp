@@ -1,6 +1,9 @@
 // du21r-cli show / diff: a settings file read exactly as the application reads
 // it, printed in settings-file form, or two of them compared field by field.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,6 @@ bool Load(const std::string& path, DeviceSettings& out) {
 }
 
 int Show(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::fprintf(stderr, "usage: du21r-cli show FILE\n");
-        return 2;
-    }
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     DeviceSettings s;
@@ -41,10 +40,6 @@ int Show(const std::vector<std::string>& args) {
 }
 
 int Diff(const std::vector<std::string>& args) {
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: du21r-cli diff A B\n");
-        return 2;
-    }
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     DeviceSettings a;
@@ -64,12 +59,21 @@ int Diff(const std::vector<std::string>& args) {
     return out.empty() ? 0 : 1;
 }
 
-const Registrar showCommand("show", "show FILE",
-                            "print a settings file as the application reads it (key=value, UTF-8)", Show);
-const Registrar diffCommand("diff", "diff A B",
-                            "list the settings that differ: key, value in A, value in B (tab-separated); "
-                            "exit 0 equal, 1 different",
-                            Diff);
+// The settings files a command reads, as its operands.
+Runner WithFiles(CLI::App& command, const std::vector<const char*>& names, int (*run)(const std::vector<std::string>&)) {
+    auto files = std::make_shared<std::vector<std::string>>(names.size());
+    for (size_t i = 0; i < names.size(); ++i) command.add_option(names[i], (*files)[i], "a settings file")->required();
+    return [files, run] { return run(*files); };
+}
+
+const Registrar showCommand(
+    "show", "print a settings file as the application reads it (key=value, UTF-8)", kExitDoneOrFailed,
+    [](CLI::App& command) { return WithFiles(command, {"FILE"}, Show); });
+const Registrar diffCommand(
+    "diff", "list the settings that differ: key, value in A, value in B (tab-separated)",
+    "  0  the files hold the same settings\n  1  they differ (the differences are listed)\n"
+    "  2  wrong command line, or a file cannot be read\n",
+    [](CLI::App& command) { return WithFiles(command, {"A", "B"}, Diff); });
 
 }  // namespace
 }  // namespace du21r::cli

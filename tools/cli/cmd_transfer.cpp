@@ -1,14 +1,18 @@
 // du21r-cli read, write and monitor: the device transfers and the port monitor
 // of the application, on a serial port or a simulated device, without windows.
 // The exchange, its messages and the transfer log "転送LOG.TXT" are those of the
-// application; progress and messages go to standard error. Ctrl+C cancels and
-// closes the port.
+// application; progress and messages go to standard error. Ctrl+C, or the end
+// of the time --timeout allows, cancels and closes the port.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <CLI/CLI.hpp>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +47,15 @@ struct PortChoice {
     bool automatic = false;
 };
 
+// True when `text` names a port as --port takes it: COM1 to COM9 (any case),
+// auto, or a device path.
+bool IsPortText(const std::string& text) {
+    std::string upper;
+    for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "AUTO" || (upper.size() == 4 && upper.rfind("COM", 0) == 0 && upper[3] >= '1' && upper[3] <= '9') ||
+           text.find('/') != std::string::npos;
+}
+
 std::optional<PortChoice> ParsePort(const std::string& text) {
     PortChoice choice;
     std::string upper;
@@ -65,6 +78,43 @@ std::optional<PortChoice> ParsePort(const std::string& text) {
 
 // Ctrl+C wakes the waiter, which sets the cancel flag in normal context.
 void OnInterrupt(int) { PollWaiter::Interrupt(); }
+
+// The end of the time --timeout allows: the same cancel as Ctrl+C.
+volatile sig_atomic_t timedOut = 0;
+void OnTimeout(int) {
+    timedOut = 1;
+    PollWaiter::Interrupt();
+}
+
+// Arms a one-shot timer for `seconds` (none when 0) and disarms it when it goes.
+class TimeoutGuard {
+public:
+    explicit TimeoutGuard(double seconds) : armed_(seconds > 0) {
+        timedOut = 0;
+        if (!armed_) return;
+        struct sigaction sa{};
+        sa.sa_handler = OnTimeout;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGALRM, &sa, &old_);
+        itimerval t{};
+        t.it_value.tv_sec = static_cast<time_t>(seconds);
+        t.it_value.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(t.it_value.tv_sec)) * 1e6);
+        if (t.it_value.tv_sec == 0 && t.it_value.tv_usec == 0) t.it_value.tv_usec = 1;
+        setitimer(ITIMER_REAL, &t, nullptr);
+    }
+    ~TimeoutGuard() {
+        if (!armed_) return;
+        itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &old_, nullptr);
+    }
+    TimeoutGuard(const TimeoutGuard&) = delete;
+    TimeoutGuard& operator=(const TimeoutGuard&) = delete;
+
+private:
+    bool armed_;
+    struct sigaction old_{};
+};
 
 class InterruptGuard {
 public:
@@ -104,56 +154,47 @@ private:
 
 struct Parsed {
     std::optional<PortChoice> port;
+    std::string portText;
     std::string type;
     std::string dumpDir;
     bool ignoreErrors = false;
     bool force = false;
+    double timeout = 0;  // seconds; 0 waits as long as it takes
     std::vector<std::string> files;
     bool ok = true;
 };
 
-Parsed ParseArgs(const std::vector<std::string>& args) {
-    Parsed p;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "du21r-cli: %s needs a value\n", a.c_str());
-                p.ok = false;
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        if (a == "--port") {
-            auto v = value();
-            if (!v) break;
-            p.port = ParsePort(*v);
-            if (!p.port) {
-                std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
-                p.ok = false;
-            }
-        } else if (a == "--type") {
-            auto v = value();
-            if (v) p.type = *v;
-        } else if (a == "--dump-dir") {
-            auto v = value();
-            if (v) p.dumpDir = *v;
-        } else if (a == "--ignore-errors") {
-            p.ignoreErrors = true;
-        } else if (a == "--force") {
-            p.force = true;
-        } else if (a.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "du21r-cli: unknown option %s\n", a.c_str());
-            p.ok = false;
-        } else {
-            p.files.push_back(a);
-        }
-    }
-    if (p.ok && !p.port) {
-        std::fprintf(stderr, "du21r-cli: --port is required\n");
-        p.ok = false;
-    }
+// --port, common to the three commands; the port is taken once the command runs.
+std::shared_ptr<Parsed> AddPortOption(CLI::App& command) {
+    auto p = std::make_shared<Parsed>();
+    command
+        .add_option("--port", p->portText,
+                    "COM1 to COM9 (numbers as the preferences assign them; see 'du21r-cli ports'), "
+                    "auto (search every port), or a device path")
+        ->required()
+        ->type_name("P")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return IsPortText(text) ? std::string() : "not COM1 to COM9, auto, or a device path: " + text;
+            },
+            ""));
     return p;
+}
+
+void AddTimeoutOption(CLI::App& command, Parsed& p) {
+    command
+        .add_option("--timeout", p.timeout,
+                    "give up after SECONDS in all: the transfer is cancelled, the port closed (default: no limit)")
+        ->check(CLI::PositiveNumber.description(""))
+        ->type_name("SECONDS");
+}
+
+// Takes the port the command line names; false (explained) when it names none.
+bool TakePort(Parsed& p) {
+    p.port = ParsePort(p.portText);
+    if (p.port) return true;
+    std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
+    return false;
 }
 
 bool LoadReferenceData() {
@@ -169,19 +210,26 @@ bool LoadReferenceData() {
 // Runs the exchange as the wizard's step 2 does, then closes the port as the
 // wizard's closing does. The session is handed to `after` before it goes.
 template <typename After>
-int16_t RunTransfer(const PortChoice& port, bool readMode, After after) {
+int16_t RunTransfer(const PortChoice& port, bool readMode, double timeout, After after, bool adoptType = false) {
     TransferState state;
     state.configuredPort = port.port;
     state.autoPort = port.automatic;
     state.M_IsReadMode = readMode;
+    state.adoptDeviceType = adoptType;
     state.step = 2;
     PollWaiter waiter;
     waiter.SetInterruptHandler([&] {
-        if (!state.cancel) std::fprintf(stderr, "du21r-cli: cancelled\n");
+        if (!state.cancel) {
+            if (timedOut)
+                std::fprintf(stderr, "du21r-cli: no end after %g seconds (--timeout); cancelled\n", timeout);
+            else
+                std::fprintf(stderr, "du21r-cli: cancelled\n");
+        }
         state.cancel = true;
     });
     ConsoleHost host;
     InterruptGuard guard;
+    TimeoutGuard limit(timeout);
     TransferSession session(state, waiter, host);
     int16_t result = session.ConnectAndTransfer();
     after(session);
@@ -201,12 +249,8 @@ int ExitFor(int16_t result) {
     return kFailed;
 }
 
-int Read(const std::vector<std::string>& args) {
-    Parsed p = ParseArgs(args);
-    if (!p.ok || p.files.size() != 1 || (p.type != "A" && p.type != "D")) {
-        if (p.ok) std::fprintf(stderr, "usage: du21r-cli read --port P --type A|D OUT.INI [--dump-dir D] [--force]\n");
-        return kFailed;
-    }
+int Read(Parsed p) {
+    if (!TakePort(p)) return kFailed;
     std::string out = p.files[0];
     struct stat st{};
     if (!p.force && ::stat(out.c_str(), &st) == 0) {
@@ -217,7 +261,9 @@ int Read(const std::vector<std::string>& args) {
     if (!p.dumpDir.empty() &&
         (!CheckRawOutput(p.dumpDir + "/internal.bin") || !CheckRawOutput(p.dumpDir + "/external.bin")))
         return kFailed;
-    CurrentType = p.type == "A" ? kTypeA : kTypeD;
+    // Without --type the device's own announcement decides; A until then.
+    const bool adoptType = p.type.empty();
+    CurrentType = p.type == "D" || p.type == "d" ? kTypeD : kTypeA;
     if (!LoadReferenceData()) return kFailed;
     ResetSettings(Settings);
 
@@ -225,7 +271,7 @@ int Read(const std::vector<std::string>& args) {
     SetCurrentPrompt(&console);
     bool noSettings = false;
     std::string dumpError;
-    int16_t result = RunTransfer(*p.port, true, [&](const TransferSession& session) {
+    int16_t result = RunTransfer(*p.port, true, p.timeout, [&](const TransferSession& session) {
         noSettings = session.DeviceHeldNoSettings();
         if (p.dumpDir.empty()) return;
         std::string error;
@@ -234,7 +280,7 @@ int Read(const std::vector<std::string>& args) {
         if (!SaveMemoryDump(p.dumpDir + "/internal.bin", std::span<const uint8_t>(in.data(), 256), error) ||
             !SaveMemoryDump(p.dumpDir + "/external.bin", std::span<const uint8_t>(ex.data(), 4096), error))
             dumpError = error;
-    });
+    }, adoptType);
     int code = ExitFor(result);
     if (code == kDone) {
         if (noSettings)
@@ -250,12 +296,8 @@ int Read(const std::vector<std::string>& args) {
     return code;
 }
 
-int Write(const std::vector<std::string>& args) {
-    Parsed p = ParseArgs(args);
-    if (!p.ok || p.files.size() != 1) {
-        if (p.ok) std::fprintf(stderr, "usage: du21r-cli write --port P IN.INI [--ignore-errors]\n");
-        return kFailed;
-    }
+int Write(Parsed p) {
+    if (!TakePort(p)) return kFailed;
     const std::string& in = p.files[0];
     ConsolePrompt console;
     SetCurrentPrompt(&console);
@@ -280,17 +322,13 @@ int Write(const std::vector<std::string>& args) {
             return kFailed;
         }
     }
-    int16_t result = RunTransfer(*p.port, false, [](const TransferSession&) {});
+    int16_t result = RunTransfer(*p.port, false, p.timeout, [](const TransferSession&) {});
     SetCurrentPrompt(nullptr);
     return ExitFor(result);
 }
 
-int Monitor(const std::vector<std::string>& args) {
-    Parsed p = ParseArgs(args);
-    if (!p.ok || !p.files.empty()) {
-        if (p.ok) std::fprintf(stderr, "usage: du21r-cli monitor --port P\n");
-        return kFailed;
-    }
+int Monitor(Parsed p) {
+    if (!TakePort(p)) return kFailed;
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     PortMonitor monitor;
@@ -327,12 +365,47 @@ int Monitor(const std::vector<std::string>& args) {
     return kDone;
 }
 
-const Registrar kRead("read", "read --port P --type A|D OUT.INI [--dump-dir D] [--force]",
-                      "read the settings from a device (P: COM1-COM9, auto or a device path)", Read);
-const Registrar kWrite("write", "write --port P IN.INI [--ignore-errors]",
-                       "check a settings file and transfer it to a device", Write);
-const Registrar kMonitor("monitor", "monitor --port P", "show the event codes a working device reports (Ctrl+C ends)",
-                         Monitor);
+constexpr char kTransferExitCodes[] =
+    "  0  done\n"
+    "  1  the device's version does not fit this tool; nothing transferred\n"
+    "  2  wrong command line, cancelled (Ctrl+C, --timeout), or the transfer failed\n";
+
+const Registrar kRead("read", "read the settings from a device into a settings file", kTransferExitCodes,
+                      [](CLI::App& command) -> Runner {
+                          auto p = AddPortOption(command);
+                          p->files.resize(1);
+                          command.add_option("OUT.INI", p->files[0], "the settings file to write")->required();
+                          command
+                              .add_option("--type", p->type,
+                                          "the device type expected; another is refused "
+                                          "(default: the type the device announces)")
+                              ->transform(CLI::IsMember({"A", "D"}, CLI::ignore_case).description(""))
+                              ->type_name("A|D");
+                          command
+                              .add_option("--dump-dir", p->dumpDir,
+                                          "also write the raw memories as internal.bin and external.bin "
+                                          "into this existing folder")
+                              ->type_name("DIR");
+                          command.add_flag("--force", p->force, "replace OUT.INI when it exists");
+                          AddTimeoutOption(command, *p);
+                          return [p] { return Read(*p); };
+                      });
+const Registrar kWrite("write", "check a settings file and transfer it to a device", kTransferExitCodes,
+                       [](CLI::App& command) -> Runner {
+                           auto p = AddPortOption(command);
+                           p->files.resize(1);
+                           command.add_option("IN.INI", p->files[0], "the settings file to send")->required();
+                           command.add_flag("--ignore-errors", p->ignoreErrors,
+                                            "send the settings even when the checks find errors");
+                           AddTimeoutOption(command, *p);
+                           return [p] { return Write(*p); };
+                       });
+const Registrar kMonitor("monitor", "show the event codes a working device reports (Ctrl+C ends)",
+                         "  0  ended by Ctrl+C\n  2  wrong command line, or the port cannot be opened\n",
+                         [](CLI::App& command) -> Runner {
+                             auto p = AddPortOption(command);
+                             return [p] { return Monitor(*p); };
+                         });
 
 }  // namespace
 }  // namespace du21r::cli

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,59 +20,30 @@
 
 #include "encoding/memory_dump.h"
 #include "sim/device_sim.h"
+#include "support/version.h"
 #include "pty_cable.h"
 
 namespace du21r::devsim {
 namespace {
 
-const char kHelp[] =
+const char kDescription[] =
     "du21r-devsim - a simulated Sentovarin 21V emergency auto-dialler on a pseudo-terminal\n"
     "\n"
-    "Usage: du21r-devsim [OPTIONS]\n"
-    "\n"
     "Prints the pseudo-terminal it serves (\"pty: /dev/pts/N\"); point DU21R at it by\n"
-    "pinning a port number in the preferences file (section [ポート割当], e.g.\n"
-    "COM1=/home/you/sentovarin) together with --link, or give the path to du21r-cli --port.\n"
-    "\n"
-    "The device:\n"
-    "  --type A|D|old|unknown  model code sent at power-on: C2A, C2D, COM (old type),\n"
-    "                          C2X (a code no tool knows). Default A\n"
-    "  --model-code TEXT       send TEXT (up to 4 characters, padded with CR) instead\n"
-    "  --no-model-code         power-on sends nothing (a silent device)\n"
-    "  --version LINE          version line, without CR. Default 300/300\n"
-    "  --internal FILE         internal memory (256-byte raw dump) to start from\n"
-    "  --external FILE         external EEPROM (4096-byte raw dump) to start from\n"
-    "                          A missing file starts from a fresh device (no settings)\n"
-    "  --save                  write the memories back to those files whenever the port\n"
-    "                          is closed and at exit\n"
-    "\n"
-    "The line:\n"
-    "  --link PATH             keep a symlink PATH to the current pseudo-terminal\n"
-    "  --power-on open|key     when the device switches on (sends its model code):\n"
-    "                          open = once the application has opened and set up the\n"
-    "                          port (default); key = only on Enter or SIGUSR1\n"
-    "  --no-pace               answer at once instead of at the line's speed\n"
-    "  --baud N                line speed for the pacing. Default 9600\n"
-    "  --events LIST           a device in operation: once the port is set up, report\n"
-    "                          these event codes (comma-separated, e.g. !A5,!A7,!91)\n"
-    "                          instead of the model code, --event-gap ms apart (300)\n"
-    "  --once                  exit after the first session (port closed or cable pulled)\n"
-    "\n"
-    "Faults:\n"
-    "  --silent-after N        answer the first N commands, then nothing\n"
-    "  --cable-drop-at K       pull the cable when the K-th block command (RI, RO, WI,\n"
-    "                          WO) arrives; a new pseudo-terminal is served afterwards\n"
-    "  --verify-error-at K     store the K-th written block with one wrong byte\n"
-    "  --garbage N             power-on sends N random bytes instead of the model code\n"
-    "  --long-version N        pad the version line to N characters\n"
-    "  --external-length N     report N as the EEPROM's used length (bytes 36-37)\n"
-    "\n"
+    "pinning a port number to it (du21r-cli ports --pin COM1 PATH, or the port selection\n"
+    "window) together with --link, or give the path to du21r-cli --port.\n";
+
+const char kFooter[] =
     "While it runs, lines on standard input control it:\n"
     "  (empty line)            power on: send the model code\n"
     "  u                       pull the cable (CTS off) and plug in a new one\n"
     "  e CODE                  report an event code, e.g. e !A7\n"
     "  q                       quit\n"
-    "SIGUSR1 powers on, SIGUSR2 pulls the cable, SIGINT/SIGTERM quit.\n";
+    "SIGUSR1 powers on, SIGUSR2 pulls the cable, SIGINT/SIGTERM quit.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  ended (q, end of a --once session, SIGINT/SIGTERM)\n"
+    "  2  wrong command line, a memory file that cannot be read, or no pseudo-terminal\n";
 
 struct Options {
     DeviceSimConfig config;
@@ -99,15 +71,6 @@ void Say(const char* fmt, const std::string& a = {}) {
     std::fflush(stdout);
 }
 
-bool ParseInt(const std::string& text, int& out) {
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || v < -1 || v > 1000000) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -121,99 +84,140 @@ std::vector<std::string> SplitList(const std::string& text) {
     return out;
 }
 
-// Returns 0 to run, 1 for --help, 2 for a usage error (already printed).
+// Returns -1 to run, otherwise the exit code (0 after --help or --version, 2
+// for a wrong command line, already explained).
 int ParseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "du21r-devsim: %s needs a value\n", a.c_str());
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        auto number = [&](int& out) {
-            std::string v;
-            if (!value(v)) return false;
-            if (!ParseInt(v, out)) {
-                std::fprintf(stderr, "du21r-devsim: %s: not a number: %s\n", a.c_str(), v.c_str());
-                return false;
-            }
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") return 1;
-        if (a == "--type") {
-            if (!value(v)) return 2;
-            std::string code = SimModelCode(v);
-            if (code.empty()) {
-                std::fprintf(stderr, "du21r-devsim: --type must be A, D, old or unknown\n");
-                return 2;
-            }
-            o.config.modelCode = code;
-        } else if (a == "--model-code") {
-            if (!value(v)) return 2;
-            if (v.empty() || v.size() > 4) {
-                std::fprintf(stderr, "du21r-devsim: --model-code takes 1 to 4 characters\n");
-                return 2;
-            }
-            while (v.size() < 4) v += '\r';
-            o.config.modelCode = v;
-        } else if (a == "--no-model-code") {
-            o.config.modelCode.clear();
-        } else if (a == "--version") {
-            if (!value(o.config.versionLine)) return 2;
-        } else if (a == "--internal") {
-            if (!value(o.internalFile)) return 2;
-        } else if (a == "--external") {
-            if (!value(o.externalFile)) return 2;
-        } else if (a == "--save") {
-            o.save = true;
-        } else if (a == "--link") {
-            if (!value(o.link)) return 2;
-        } else if (a == "--power-on") {
-            if (!value(v)) return 2;
-            if (v != "open" && v != "key") {
-                std::fprintf(stderr, "du21r-devsim: --power-on must be open or key\n");
-                return 2;
-            }
-            o.powerOnAtOpen = v == "open";
-        } else if (a == "--no-pace") {
-            o.paced = false;
-        } else if (a == "--baud") {
-            if (!number(o.baud) || o.baud <= 0) return 2;
-        } else if (a == "--events") {
-            if (!value(v)) return 2;
-            o.events = SplitList(v);
-        } else if (a == "--event-gap") {
-            if (!number(o.eventGapMs) || o.eventGapMs < 0) return 2;
-        } else if (a == "--once") {
-            o.once = true;
-        } else if (a == "--silent-after") {
-            if (!number(o.config.faults.silentAfterCommands)) return 2;
-        } else if (a == "--cable-drop-at") {
-            if (!number(o.config.faults.cableDropAtBlock)) return 2;
-        } else if (a == "--verify-error-at") {
-            if (!number(o.config.faults.verifyErrorAtBlock)) return 2;
-        } else if (a == "--garbage") {
-            if (!number(o.config.faults.garbageBytes)) return 2;
-        } else if (a == "--long-version") {
-            if (!number(o.config.faults.longVersionLength)) return 2;
-        } else if (a == "--external-length") {
-            int n = 0;
-            if (!number(n)) return 2;
-            o.config.faults.externalLength = n;
-        } else {
-            std::fprintf(stderr, "du21r-devsim: unknown option %s (see --help)\n", a.c_str());
+    CLI::App app(kDescription, "du21r-devsim");
+    app.set_version_flag("--version", std::string("du21r-devsim ") + kVersionString);
+    app.footer(kFooter);
+    const auto count = CLI::Range(-1, 1000000).description("");
+
+    std::string type, modelCode, powerOn, events;
+    int externalLength = -1;
+    bool noModelCode = false, noPace = false;
+    const char* device = "The device";
+    app.add_option("--type", type, "model code sent at power-on: C2A, C2D, COM (old type), C2X (a code no tool knows). Default A")
+        ->group(device)
+        ->type_name("A|D|old|unknown")
+        ->check(CLI::IsMember({"A", "D", "old", "unknown"}).description(""));
+    app.add_option("--model-code", modelCode, "send TEXT (up to 4 characters, padded with CR) instead")
+        ->group(device)
+        ->type_name("TEXT")
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                return v.empty() || v.size() > 4 ? std::string("--model-code takes 1 to 4 characters") : std::string();
+            },
+            ""));
+    app.add_flag("--no-model-code", noModelCode, "power-on sends nothing (a silent device)")->group(device);
+    app.add_option("--firmware-version", o.config.versionLine, "version line the device reports, without CR. Default 300/300")
+        ->group(device)
+        ->type_name("LINE");
+    app.add_option("--internal", o.internalFile, "internal memory (256-byte raw dump) to start from")
+        ->group(device)
+        ->type_name("FILE");
+    app.add_option("--external", o.externalFile,
+                   "external EEPROM (4096-byte raw dump) to start from. A missing file starts from a fresh "
+                   "device (no settings)")
+        ->group(device)
+        ->type_name("FILE");
+    auto* save = app.add_flag("--save", o.save,
+                              "write the memories back to those files whenever the port is closed and at exit")
+                     ->group(device);
+
+    const char* line = "The line";
+    app.add_option("--link", o.link, "keep a symlink PATH to the current pseudo-terminal")->group(line)->type_name("PATH");
+    app.add_option("--power-on", powerOn,
+                   "when the device switches on (sends its model code): open = once the application has opened "
+                   "and set up the port (default); key = only on Enter or SIGUSR1")
+        ->group(line)
+        ->type_name("open|key")
+        ->check(CLI::IsMember({"open", "key"}).description(""));
+    app.add_flag("--no-pace", noPace, "answer at once instead of at the line's speed")->group(line);
+    app.add_option("--baud", o.baud, "line speed for the pacing. Default 9600")
+        ->group(line)
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000000).description(""));
+    app.add_option("--events", events,
+                   "a device in operation: once the port is set up, report these event codes (comma-separated, "
+                   "e.g. !A5,!A7,!91) instead of the model code, --event-gap ms apart")
+        ->group(line)
+        ->type_name("LIST");
+    app.add_option("--event-gap", o.eventGapMs, "milliseconds between the --events codes. Default 300")
+        ->group(line)
+        ->type_name("MS")
+        ->check(CLI::Range(0, 1000000).description(""));
+    app.add_flag("--once", o.once, "exit after the first session (port closed or cable pulled)")->group(line);
+
+    const char* faults = "Faults";
+    app.add_option("--silent-after", o.config.faults.silentAfterCommands, "answer the first N commands, then nothing")
+        ->group(faults)
+        ->type_name("N")
+        ->check(count);
+    app.add_option("--cable-drop-at", o.config.faults.cableDropAtBlock,
+                   "pull the cable when the K-th block command (RI, RO, WI, WO) arrives; a new pseudo-terminal "
+                   "is served afterwards")
+        ->group(faults)
+        ->type_name("K")
+        ->check(count);
+    app.add_option("--verify-error-at", o.config.faults.verifyErrorAtBlock,
+                   "store the K-th written block with one wrong byte")
+        ->group(faults)
+        ->type_name("K")
+        ->check(count);
+    app.add_option("--garbage", o.config.faults.garbageBytes, "power-on sends N random bytes instead of the model code")
+        ->group(faults)
+        ->type_name("N")
+        ->check(count);
+    app.add_option("--long-version", o.config.faults.longVersionLength, "pad the version line to N characters")
+        ->group(faults)
+        ->type_name("N")
+        ->check(count);
+    app.add_option("--external-length", externalLength, "report N as the EEPROM's used length (bytes 36-37)")
+        ->group(faults)
+        ->type_name("N")
+        ->check(count);
+    (void)save;
+
+    // --version once gave the device's version line; such a command line must
+    // not print the program's version and end as if all were well.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 && argv[i + 1][0] != '-') {
+            std::fprintf(stderr, "du21r-devsim: --version takes no value; the device's version line is "
+                                 "--firmware-version %s\n", argv[i + 1]);
             return 2;
         }
     }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "du21r-devsim: %s (see --help)\n", e.what());
+        return 2;
+    }
+    // In the order they were given, as the later of two choices wins.
+    for (const CLI::Option* opt : app.parse_order()) {
+        if (opt->check_name("--type")) o.config.modelCode = SimModelCode(type);
+        if (opt->check_name("--model-code")) {
+            std::string code = modelCode;
+            while (code.size() < 4) code += '\r';
+            o.config.modelCode = code;
+        }
+        if (opt->check_name("--no-model-code")) o.config.modelCode.clear();
+    }
+    if (!powerOn.empty()) o.powerOnAtOpen = powerOn == "open";
+    if (noPace) o.paced = false;
+    if (!events.empty()) o.events = SplitList(events);
+    o.config.faults.externalLength = externalLength;
     if (o.save && o.internalFile.empty() && o.externalFile.empty()) {
         std::fprintf(stderr, "du21r-devsim: --save needs --internal or --external\n");
         return 2;
     }
-    return 0;
+    return -1;
 }
 
 class Simulator {
@@ -231,6 +235,7 @@ private:
     void SaveMemories();
     bool Replug();
     void EndSession(const char* why);
+    void UpdateSession();
     void PowerOn();
     void PullCable(const char* why);
     void ReadMaster(int64_t now);
@@ -257,9 +262,12 @@ private:
     bool sending_ = false;
     std::deque<std::string> events_;
     int64_t nextEventAt_ = 0;
-    int64_t openedAt_ = 0;
-    bool rawAtOpen_ = false;
-    static constexpr int64_t kSettleNs = 50000000;
+    // The line still holds the set-up of a program that has closed it: it was
+    // reopened before the close was noticed, so it could not be put back to a
+    // terminal's defaults. Only a change of the line settings counts as the
+    // new program's set-up then.
+    bool staleSetUp_ = false;
+    bool settingsChanged_ = false;
 };
 
 bool Simulator::LoadMemories() {
@@ -289,6 +297,7 @@ bool Simulator::Replug() {
         return false;
     }
     device_.PlugCable();
+    staleSetUp_ = false;
     Say("pty: %s", cable_.SlavePath());
     if (!o_.link.empty()) Say("link: %s", o_.link);
     return true;
@@ -307,11 +316,30 @@ void Simulator::EndSession(const char* why) {
     powerPending_ = false;
     // Only a line nobody holds goes back to the defaults; a program that has
     // reopened it meanwhile keeps its own set-up.
-    if (!cable_.SlaveOpen()) cable_.ResetLineSettings();
+    staleSetUp_ = cable_.SlaveOpen();
+    if (!staleSetUp_) cable_.ResetLineSettings();
     if (!used) return;
     SaveMemories();
     Say("%s", why);
     if (o_.once) quit_ = true;
+}
+
+// Follows the opens and closes of the port, and powers on as soon as the
+// program that holds it has set the line up.
+void Simulator::UpdateSession() {
+    if (cable_.UpdateOpenState()) {
+        if (cable_.TakeClosed()) EndSession("port closed");
+        if (cable_.SlaveOpen() && session_ == Session::Idle) {
+            session_ = Session::Opened;
+            settingsChanged_ = false;
+        }
+    }
+    if (session_ == Session::Opened && cable_.SlaveIsRaw() && (!staleSetUp_ || settingsChanged_)) {
+        session_ = Session::Ready;
+        staleSetUp_ = false;
+        Say("port opened and set up");
+        if (o_.powerOnAtOpen || powerPending_) PowerOn();
+    }
 }
 
 void Simulator::Produced(int64_t when) {
@@ -348,18 +376,15 @@ void Simulator::PullCable(const char* why) {
 }
 
 void Simulator::ReadMaster(int64_t now) {
-    uint8_t buf[512];
-    for (;;) {
-        ssize_t n = ::read(cable_.MasterFd(), buf, sizeof buf);
-        if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            if (o_.paced) {
-                // Each byte is on the wire for ten bit times after the one before it.
-                inClock_ = std::max(inClock_, now) + byteNs_;
-                inbound_.emplace_back(inClock_, buf[i]);
-            } else {
-                inbound_.emplace_back(now, buf[i]);
-            }
+    std::vector<uint8_t> data;
+    if (cable_.ReadMaster(data)) settingsChanged_ = true;
+    for (uint8_t b : data) {
+        if (o_.paced) {
+            // Each byte is on the wire for ten bit times after the one before it.
+            inClock_ = std::max(inClock_, now) + byteNs_;
+            inbound_.emplace_back(inClock_, b);
+        } else {
+            inbound_.emplace_back(now, b);
         }
     }
 }
@@ -445,24 +470,8 @@ int Simulator::Run() {
 
     while (!quit_) {
         int64_t now = NowNs();
-        if (cable_.UpdateOpenState()) {
-            if (cable_.TakeClosed()) EndSession("port closed");
-            if (cable_.SlaveOpen() && session_ == Session::Idle) {
-                session_ = Session::Opened;
-                openedAt_ = now;
-                // Normally the line is back at a terminal's defaults and the
-                // set-up shows when it turns raw. Reopened before the close was
-                // noticed, it may still be raw: then the set-up gets a moment.
-                rawAtOpen_ = cable_.SlaveIsRaw();
-            }
-        }
+        UpdateSession();
         if (quit_) break;
-        if (session_ == Session::Opened && cable_.SlaveIsRaw() &&
-            (!rawAtOpen_ || now - openedAt_ >= kSettleNs)) {
-            session_ = Session::Ready;
-            Say("port opened and set up");
-            if (o_.powerOnAtOpen || powerPending_) PowerOn();
-        }
         if (session_ == Session::Ready) {
             while (!events_.empty() && nextEventAt_ <= now) {
                 device_.SendEvent(events_.front());
@@ -492,7 +501,7 @@ int Simulator::Run() {
         if (session_ == Session::Ready && !events_.empty()) soon(nextEventAt_);
 
         pollfd fds[4] = {
-            {session_ != Session::Idle ? cable_.MasterFd() : -1, POLLIN, 0},
+            {session_ != Session::Idle ? cable_.MasterFd() : -1, POLLIN | POLLPRI, 0},
             {cable_.WatchFd(), POLLIN, 0},
             {stdinOpen_ ? STDIN_FILENO : -1, POLLIN, 0},
             {sigFd, POLLIN, 0},
@@ -508,7 +517,10 @@ int Simulator::Run() {
         int r = ppoll(fds, 4, timeout, nullptr);
         if (r < 0 && errno != EINTR) break;
         now = NowNs();
-        if (r > 0 && (fds[0].revents & POLLIN)) ReadMaster(now);
+        // Opens and closes first: a change of the line settings read below
+        // then belongs to the program that holds the port now.
+        if (r > 0 && (fds[1].revents & POLLIN)) UpdateSession();
+        if (r > 0 && (fds[0].revents & (POLLIN | POLLPRI)) && session_ != Session::Idle) ReadMaster(now);
         if (r > 0 && (fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN)) {
             cable_.NoteClosed();
             cable_.TakeClosed();
@@ -554,11 +566,7 @@ int Simulator::Run() {
 int main(int argc, char** argv) {
     du21r::devsim::Options options;
     int parsed = du21r::devsim::ParseOptions(argc, argv, options);
-    if (parsed == 1) {
-        std::fputs(du21r::devsim::kHelp, stdout);
-        return 0;
-    }
-    if (parsed != 0) return 2;
+    if (parsed >= 0) return parsed;
     du21r::devsim::Simulator sim(std::move(options));
     return sim.Run();
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +35,8 @@ bool PtyCable::Plug(const std::string& link, std::string& error) {
     master_ = m;
     slave_ = name;
     opens_ = 0;
+    int on = 1;
+    packetMode_ = ::ioctl(m, TIOCPKT, &on) == 0;
     ResetLineSettings();
 
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -65,6 +68,26 @@ bool PtyCable::Plug(const std::string& link, std::string& error) {
         }
     }
     return true;
+}
+
+bool PtyCable::ReadMaster(std::vector<uint8_t>& data) {
+    bool changed = false;
+    uint8_t buf[513];
+    for (;;) {
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        if (!packetMode_) {
+            data.insert(data.end(), buf, buf + n);
+            continue;
+        }
+        // In packet mode every read starts with a status byte: zero before
+        // data, else what happened to the line.
+        if (buf[0] == TIOCPKT_DATA)
+            data.insert(data.end(), buf + 1, buf + n);
+        else if (buf[0] & TIOCPKT_IOCTL)
+            changed = true;
+    }
+    return changed;
 }
 
 void PtyCable::Pull() {
@@ -119,7 +142,9 @@ bool PtyCable::SlaveIsRaw() const {
 void PtyCable::ResetLineSettings() {
     termios t{};
     if (master_ < 0 || tcgetattr(master_, &t) != 0) return;
-    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    // EXTPROC makes packet mode report each change of the line settings; a
+    // raw line reads the same with it.
+    t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN | EXTPROC;
     t.c_iflag |= ICRNL;
     t.c_oflag |= OPOST;
     tcsetattr(master_, TCSANOW, &t);

@@ -1,12 +1,16 @@
 // The simulated device's end of the cable: the master side of a
 // pseudo-terminal. The application opens the slave path like a serial port;
 // the simulator learns when it does (inotify on the slave, with the master's
-// hang-up state as a fallback) and when the port has been set up raw. Pulling
-// the cable closes the master, which the application sees as CTS going off; a
-// new pseudo-terminal then stands ready at the same symlink.
+// hang-up state as a fallback) and when the port has been set up raw (the
+// master runs in packet mode, which reports every change of the slave's line
+// settings as it happens). Pulling the cable closes the master, which the
+// application sees as CTS going off; a new pseudo-terminal then stands ready
+// at the same symlink.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace du21r::devsim {
 
@@ -46,6 +50,9 @@ public:
         opens_ = 0;
     }
     bool UsesInotify() const { return inotify_ >= 0; }
+    // Reads what the slave sent into `data` (appended). Returns true when the
+    // slave's line settings were changed since the last call.
+    bool ReadMaster(std::vector<uint8_t>& data);
     // The application has set the line up raw (no canonical mode, no echo).
     bool SlaveIsRaw() const;
     // Puts the slave's line settings back to a terminal's defaults, so the next
@@ -59,6 +66,7 @@ private:
     std::string link_;
     int opens_ = 0;
     bool closed_ = false;
+    bool packetMode_ = false;
 };
 
 }  // namespace du21r::devsim

@@ -12,7 +12,8 @@ namespace du21r {
 // Call once, right after the QApplication is created.
 void PrepareJapaneseUi(QApplication& app);
 
-// The Japanese font family chosen, or an empty string when none is installed.
+// The Japanese font family chosen, or an empty string when no installed face
+// covers Japanese. Cheap: one fontconfig match, remembered for the process.
 QString JapaneseFontFamily();
 
 }  // namespace du21r
