@@ -52,21 +52,27 @@ bool TypeChosen() { return CurrentType == kTypeA || CurrentType == kTypeD; }
 // The backup is never readable by more users than the file it copies (a
 // settings file holds the telecontrol password): it takes the file's
 // permission bits, without execute bits, whatever the previous backup had.
-bool MakeBackup(const std::string& path, int& error) {
+bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        error = errno;
-        return false;
-    }
     std::string bytes;
-    if (ReadWholeFile(path, bytes, kMaxBackupBytes) != FileReadStatus::Ok) {
-        error = EIO;
+    const FileReadStatus read =
+        ::stat(path.c_str(), &st) == 0 ? ReadWholeFile(path, bytes, kMaxBackupBytes) : FileReadStatus::CannotOpen;
+    if (read != FileReadStatus::Ok) {
+        r.failure = SettingsWriteFailure::OldFile;
+        r.file = path;
+        r.error = read == FileReadStatus::CannotOpen ? errno : 0;
         return false;
     }
+    const std::string backup = ProgramFilePath(kBackupFileName);
     ReplaceOptions options;
     options.mode = static_cast<int>(st.st_mode & 0666);
     options.keepOwner = false;
-    return ReplaceFileAtomically(ProgramFilePath(kBackupFileName), bytes, &error, options);
+    if (!ReplaceFileAtomically(backup, bytes, &r.error, options)) {
+        r.failure = SettingsWriteFailure::Backup;
+        r.file = backup;
+        return false;
+    }
+    return true;
 }
 
 template <typename T>
@@ -165,7 +171,7 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
         // be read at all is a read failure.
         if (ini.ReadStatus() == IniReadStatus::Missing || ini.ReadStatus() == IniReadStatus::Unreadable) {
             r.failure = SettingsReadFailure::Unreadable;
-            r.detail = u"ファイルを読み込めません";
+            r.detail = u"ファイルを読み込めません。";
             WriteSysLogMsg(u"設定ファイルを読み込めません: " + FromUtf8(path));
             return false;
         }
@@ -222,28 +228,31 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteR
     // Without a chosen device type there is nothing to store; the existing file
     // is left alone rather than removed.
     if (!TypeChosen() || path.empty()) {
-        r.failure = SettingsWriteFailure::Write;
+        r.failure = SettingsWriteFailure::NoTypeChosen;
+        r.file = path;
         return false;
     }
     if (FileExists(path) && SettingsFileWriteProtected(path)) {
         r.failure = SettingsWriteFailure::NotWritable;
+        r.file = path;
         r.error = EACCES;
         WriteSysLogMsg(u"書き込みが許可されていない設定ファイルは置き換えません: " + FromUtf8(path));
         return false;
     }
+    r.failure = SettingsWriteFailure::Write;
+    r.file = path;
     try {
         if (FileExists(path)) {
             if (!overwriteSilently) {
                 PromptAnswer answer =
                     MsgBox(OverwriteQuestion(path), PromptButtons::YesNo, PromptIcon::Question, kSaveTitle);
                 if (answer != PromptAnswer::Yes) {
-                    path.clear();
                     r.failure = SettingsWriteFailure::Declined;
+                    path.clear();
                     return false;
                 }
             }
-            if (!MakeBackup(path, r.error)) {
-                r.failure = SettingsWriteFailure::Backup;
+            if (!MakeBackup(path, r)) {
                 WriteSysLogMsg(u"設定ファイルのバックアップに失敗しました: " + FromUtf8(path));
                 return false;
             }
@@ -268,17 +277,15 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteR
                 },
                 b.field);
         }
-        if (!ini.Save()) {
-            r.failure = SettingsWriteFailure::Write;
+        if (!ini.Save(&r.error)) {
             WriteSysLogMsg(u"設定ファイルの書き込みに失敗しました: " + FromUtf8(path));
             return false;
         }
+        r = SettingsWriteResult{};
         return true;
     } catch (const DuError& e) {
-        r.failure = SettingsWriteFailure::Write;
         LogErrMsg(e.Number(), e.Description() + u" " + FromUtf8(path), kModuleSource, 0);
     } catch (const std::exception& e) {
-        r.failure = SettingsWriteFailure::Write;
         LogErrMsg(0, FromUtf8(e.what()) + u" " + FromUtf8(path), kModuleSource, 0);
     }
     return false;

@@ -38,26 +38,33 @@ struct SettingsReadResult {
 // CurrentType to its ModelCode.
 bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = nullptr);
 
+// Why a write failed, for the message that tells the user.
+enum class SettingsWriteFailure {
+    None,
+    Declined,      // the user chose not to replace the existing file
+    NoTypeChosen,  // nothing to store yet
+    OldFile,       // the file to be replaced could not be read for its backup copy
+    Backup,        // "backup.ini" could not be written
+    Write,         // the settings file could not be written
+    NotWritable,   // the existing file may not be written: not replaced
+};
+
+struct SettingsWriteResult {
+    SettingsWriteFailure failure = SettingsWriteFailure::None;
+    std::string file;  // the file that failed: the settings file or "backup.ini"
+    int error = 0;     // errno of the failed step; 0 when it is not a system failure
+};
+
 // Stores Settings in `path`. When the file exists it is replaced only after the
 // user agreed (or at once when `overwriteSilently`), and its old contents go to
 // "backup.ini" first. When the user declines, `path` becomes "" and the result is
 // false. The new file is written beside the old one and renamed into place, so a
-// failed save leaves the previous file as it was and returns false.
+// failed save leaves the previous file as it was and returns false; `result`
+// (when given) then tells which file failed and why.
 //
 // A file that may not be written (no write permission for this user, or marked
 // read-only for everybody) is never replaced, not even silently: the result is
 // false with NotWritable, and neither the file nor "backup.ini" changes.
-enum class SettingsWriteFailure {
-    None,
-    Declined,     // the user answered No to the overwrite question
-    NotWritable,  // the existing file may not be written
-    Backup,       // "backup.ini" could not be made
-    Write,        // the new file could not be written
-};
-struct SettingsWriteResult {
-    SettingsWriteFailure failure = SettingsWriteFailure::None;
-    int error = 0;  // errno of the failed step, where there is one
-};
 bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result = nullptr);
 
 // True when `path` names an existing file that saving may not replace: one the
