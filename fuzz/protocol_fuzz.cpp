@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/device_settings.h"
+#include "fuzz_scratch.h"
 #include "sim/device_sim.h"
 #include "link/mdl_comm.h"
 #include "sim/sim_serial.h"
@@ -64,21 +65,12 @@ private:
     size_t pos_ = 0;
 };
 
-std::string ScratchFolder() {
-    static std::string folder = [] {
-        std::string templ = (std::filesystem::temp_directory_path() / "du21r-protocol-fuzz-XXXXXX").string();
-        const char* made = mkdtemp(templ.data());
-        return made ? std::string(made) : std::filesystem::temp_directory_path().string();
-    }();
-    return folder;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentPrompt prompt;
     SetCurrentPrompt(&prompt);
-    SetProgramFolder(ScratchFolder());
+    SetProgramFolder(fuzz::ScratchFolder());
 
     Script script(data, size);
     uint8_t flags = script.Byte();

@@ -15,32 +15,17 @@
 #include "fuzz_scratch.h"
 #include "support/app_paths.h"
 
-namespace {
-
-std::string ScratchFile() {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("du21r-reference-fuzz-" + std::to_string(::getpid()) + ".CFG"))
-                                 .string();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = ScratchFile();
+    // A file in this process's own scratch folder: no name in /tmp anyone could plant.
+    static const std::string path = du21r::fuzz::ScratchFile("DEFAULT.CFG");
     // Lines the loaders leave out go to the system log: into the scratch
-    // folder, never beside the fuzzer, and removed after every input.
-    static const std::string logFolder = [] {
-        const std::string folder = du21r::fuzz::ScratchFolder();
-        du21r::SetProgramFolder(folder);
-        return folder;
+    // folder, never beside the fuzzer.
+    static const bool logFolder = [] {
+        du21r::SetProgramFolder(du21r::fuzz::ScratchFolder());
+        return true;
     }();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
+    (void)logFolder;
+    du21r::fuzz::WriteBytes(path, data, size);
     du21r::LoadCodeTables(path);
     du21r::LoadCenterLists(path, du21r::kTypeA);
     du21r::LoadCenterLists(path, du21r::kTypeD);
@@ -61,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!((c >= u'0' && c <= u'9') || c == u'*' || c == u'#')) __builtin_trap();
     (void)du21r::DecodeMessage(codes);
     std::remove(path.c_str());
-    std::remove((logFolder + "/SYSTEM.LOG").c_str());
+    std::remove((du21r::fuzz::ScratchFolder() + "/SYSTEM.LOG").c_str());
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "core/settings_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <exception>
@@ -45,10 +48,15 @@ std::u16string OverwriteQuestion(const std::string& path) {
 bool TypeChosen() { return CurrentType == kTypeA || CurrentType == kTypeD; }
 
 // Copies the settings file about to be replaced to "backup.ini" beside the
-// logs, replacing the previous backup.
+// logs, replacing the previous backup. The backup is never readable by more
+// users than the file it copies (a settings file holds the telecontrol
+// password): it takes the file's permission bits, without execute bits,
+// whatever the previous backup had.
 bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
+    struct stat st;
     std::string bytes;
-    const FileReadStatus read = ReadWholeFile(path, bytes, kMaxBackupBytes);
+    const FileReadStatus read =
+        ::stat(path.c_str(), &st) == 0 ? ReadWholeFile(path, bytes, kMaxBackupBytes) : FileReadStatus::CannotOpen;
     if (read != FileReadStatus::Ok) {
         r.failure = SettingsWriteFailure::OldFile;
         r.file = path;
@@ -56,7 +64,10 @@ bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
         return false;
     }
     const std::string backup = BackupFilePath();
-    if (!ReplaceFileAtomically(backup, bytes, &r.error)) {
+    ReplaceOptions options;
+    options.mode = static_cast<int>(st.st_mode & 0666);
+    options.keepOwner = false;
+    if (!ReplaceFileAtomically(backup, bytes, &r.error, options)) {
         r.failure = SettingsWriteFailure::Backup;
         r.file = backup;
         return false;
@@ -223,6 +234,12 @@ int16_t SettingsFileType(const std::string& path) {
 
 std::string BackupFilePath() { return StateFilePath(kBackupFileName); }
 
+bool SettingsFileWriteProtected(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result) {
     SettingsWriteResult local;
     SettingsWriteResult& r = result ? *result : local;
@@ -232,6 +249,13 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteR
     if (!TypeChosen() || path.empty()) {
         r.failure = SettingsWriteFailure::NoTypeChosen;
         r.file = path;
+        return false;
+    }
+    if (FileExists(path) && SettingsFileWriteProtected(path)) {
+        r.failure = SettingsWriteFailure::NotWritable;
+        r.file = path;
+        r.error = EACCES;
+        WriteSysLogMsg(u"書き込みが許可されていない設定ファイルは置き換えません: " + FromUtf8(path));
         return false;
     }
     r.failure = SettingsWriteFailure::Write;

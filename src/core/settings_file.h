@@ -56,6 +56,7 @@ enum class SettingsWriteFailure {
     OldFile,       // the file to be replaced could not be read for its backup copy
     Backup,        // "backup.ini" could not be written
     Write,         // the settings file could not be written
+    NotWritable,   // the existing file may not be written: not replaced
 };
 
 struct SettingsWriteResult {
@@ -70,7 +71,16 @@ struct SettingsWriteResult {
 // false. The new file is written beside the old one and renamed into place, so a
 // failed save leaves the previous file as it was and returns false; `result`
 // (when given) then tells which file failed and why.
+//
+// A file that may not be written (no write permission for this user, or marked
+// read-only for everybody) is never replaced, not even silently: the result is
+// false with NotWritable, and neither the file nor "backup.ini" changes.
 bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result = nullptr);
+
+// True when `path` names an existing file that saving may not replace: one the
+// user has no write permission for, or one marked read-only for everybody
+// (which root could write, but should not silently).
+bool SettingsFileWriteProtected(const std::string& path);
 
 // One key of a settings file bound to its field of a record: the key text, the
 // field, and the value the reader uses when the key is missing.

@@ -129,6 +129,10 @@ std::u16string SaveFailureText(const std::string& chosen, const SettingsWriteRes
     std::u16string text = FromUtf8(chosen) + kSaveFailedSuffix;
     const std::u16string reason = FileErrorReason(r.error);
     switch (r.failure) {
+        case SettingsWriteFailure::NotWritable:
+            text += u"\r\n";
+            text += kWriteProtectedNote;
+            return text;
         case SettingsWriteFailure::Backup:
             text += u"\r\nバックアップファイル " + FromUtf8(r.file) + u" に書き込めません。";
             if (!reason.empty()) text += u"\r\n" + reason;
@@ -363,7 +367,18 @@ void FileCommands::SaveRecentFiles() {
         return;
     if (ini.Form().Faulty()) return;  // saved as UTF-8 or with LF line ends: read as nothing
     ini.Section(kRecentSection);
-    for (int32_t n = 0; n < recentFiles_.Count(); ++n) ini.SetString(RecentKey(n), recentFiles_.Strings(n));
+    // An entry the file cannot hold (a character outside code page 932, a
+    // control character) is left out, so that the others are still saved.
+    int next = 0;
+    for (int32_t n = 0; n < recentFiles_.Count(); ++n) {
+        const std::u16string& entry = recentFiles_.Strings(n);
+        std::string bytes;
+        const bool control = std::any_of(entry.begin(), entry.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+        if (control || !EncodeCp932(entry, bytes)) continue;
+        ini.SetString(RecentKey(next++), entry);
+    }
+    // Keys of a longer list saved before would otherwise come back as entries.
+    for (int n = next; n < kMaxRecentFiles; ++n) ini.Delete(kRecentSection, RecentKey(n));
     ini.Save();
 }
 

@@ -21,6 +21,10 @@ inline constexpr char16_t kAppTitle[] = u"DU21R設定";
 inline constexpr char16_t kRecentSection[] = u"履歴";
 inline constexpr char16_t kOpenFailedSuffix[] = u"は開けませんでした";
 inline constexpr char16_t kSaveFailedSuffix[] = u"は保存できませんでした";
+// Added to the failed-save message when the file may not be written.
+inline constexpr char16_t kWriteProtectedNote[] =
+    u"このファイルには書き込みの権限がないため、置き換えませんでした。"
+    u"書き込みを許可するか、別の名前で保存して下さい。";
 inline constexpr char16_t kSaveQuestionTitle[] = u"設定内容の保存";
 std::u16string SaveChangesQuestion();
 

@@ -1,6 +1,7 @@
 #include "encoding/memory_dump.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "support/atomic_file.h"
@@ -33,8 +34,12 @@ bool LoadMemoryDump(const std::string& path, std::span<uint8_t> memory, std::str
 bool SaveMemoryDump(const std::string& path, std::span<const uint8_t> memory, std::string& error) {
     int err = 0;
     std::string_view bytes(reinterpret_cast<const char*>(memory.data()), memory.size());
-    if (!ReplaceFileAtomically(path, bytes, &err)) {
-        error = path + ": " + std::strerror(err);
+    // A dump goes to a new name or over a regular file only: a link or a
+    // device node at the name is refused, never followed or replaced.
+    ReplaceOptions options;
+    options.regularFileOnly = true;
+    if (!ReplaceFileAtomically(path, bytes, &err, options)) {
+        error = path + ": " + (err == EEXIST ? std::string("not a regular file; not replaced") : std::strerror(err));
         return false;
     }
     return true;

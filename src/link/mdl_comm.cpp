@@ -29,19 +29,27 @@ bool IsOpen(int16_t port) {
     return InRange(port) && G_CommHandle[port] != 0 && G_CommHandle[port] != -1 && g_lines[port];
 }
 
+// The operations whose failure was already reported on each port's current
+// opening: a port that keeps failing the same way is reported once, not on
+// every poll.
+std::array<std::set<std::u16string>, kCommPortCount> g_reported;
+
+// The batch gathering open failures, when a search runs.
+CommOpenBatch* g_batch = nullptr;
+
 // A failed call is reported with the Windows error code of the same meaning:
 // recorded as the thread's last error, read back by GetApiError and, when it
-// is not 0, logged and shown under the operation's label.
-void Report(int32_t code, const std::u16string& label) {
+// is not 0, logged and shown under the operation's label, once per opening of
+// the port.
+void Report(int32_t code, const std::u16string& label, int16_t port = -1) {
     SetLastApiError(code);
     GetApiError();
-    if (LastApiError != 0) ShowErrMsg(LastApiError, LastApiErrorText, label, 0);
+    if (LastApiError == 0) return;
+    if (port >= 0 && port < kCommPortCount && !g_reported[port].insert(label).second) return;
+    ShowErrMsg(LastApiError, LastApiErrorText, label, 0);
 }
 
-bool NoteHint(const std::string& path) {
-    static std::set<std::string> shown;
-    return shown.insert(path).second;
-}
+std::u16string PortName(int16_t port) { return FromUtf8(CommDeviceName(port)); }
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t");
@@ -94,6 +102,54 @@ void SetSerialBackend(SerialBackend* backend) {
     g_backend = backend;
 }
 
+std::u16string SerialBackend::ExplainOpenFailure(int16_t port, int32_t error) {
+    return error == kErrorAccessDenied ? SerialPermissionHint(Describe(port)) : std::u16string();
+}
+
+void ReportOpenFailure(int16_t port, int32_t error) {
+    constexpr char16_t kLabel[] = u"G_CommOpen()のCreateFile()";
+    SetLastApiError(error);
+    GetApiError();
+    if (LastApiError == 0) return;
+    const std::string path = CurrentSerialBackend().Describe(port);
+    if (g_batch && g_batch->SkipsMissingDevices() && LastApiError == kErrorFileNotFound) {
+        // Nothing at the number's path: no port at all, which a search passes over.
+        if (!path.empty())
+            WriteSysLogMsg(PortName(port) + u" (" + FromUtf8(path) + u"): デバイスがないため検索から除きました");
+        return;
+    }
+    const std::u16string text = BuildErrMsgText(LastApiError, LastApiErrorText, kLabel, 0);
+    const std::u16string why = CurrentSerialBackend().ExplainOpenFailure(port, LastApiError);
+    WriteSysLogMsg(text);
+    std::u16string shown = text;
+    if (!why.empty()) shown += u"\r\n" + why;
+    if (g_batch) {
+        g_batch->Add(PortName(port) + (path.empty() ? u"" : u" (" + FromUtf8(path) + u")") + u": " + shown);
+        return;
+    }
+    MsgBox(shown, PromptButtons::OK, PromptIcon::Exclamation, u"DU21R設定");
+}
+
+CommOpenBatch::CommOpenBatch(bool skipMissingDevices) : previous_(g_batch), skipMissing_(skipMissingDevices) {
+    g_batch = this;
+}
+
+CommOpenBatch::~CommOpenBatch() { g_batch = previous_; }
+
+std::u16string CommOpenBatch::Text() const {
+    std::u16string text;
+    for (const auto& entry : entries_) {
+        if (!text.empty()) text += u"\r\n\r\n";
+        text += entry;
+    }
+    return text;
+}
+
+void CommOpenBatch::Show() const {
+    if (entries_.empty()) return;
+    MsgBox(Text(), PromptButtons::OK, PromptIcon::Exclamation, u"DU21R設定");
+}
+
 std::u16string SerialPermissionHint(const std::string& devicePath) {
     return u"シリアルポート " + FromUtf8(devicePath) +
            u" を使う権限がありません。\r\n"
@@ -125,16 +181,12 @@ int16_t G_CommOpen(int16_t port) {
     int32_t error = 0;
     std::unique_ptr<SerialLine> line = CurrentSerialBackend().Open(port, LineAccess::ReadWrite, error);
     if (!line) {
-        Report(error, u"G_CommOpen()のCreateFile()");
-        if (error == kErrorAccessDenied) {
-            std::string path = CurrentSerialBackend().Describe(port);
-            if (NoteHint(path))
-                MsgBox(SerialPermissionHint(path), PromptButtons::OK, PromptIcon::Information, u"ポートオープンエラー");
-        }
+        ReportOpenFailure(port, error);
         return -1;
     }
     G_CommHandle[port] = line->Handle();
     g_lines[port] = std::move(line);
+    g_reported[port].clear();
     ++g_openSerial[port];
     return 0;
 }
@@ -157,7 +209,7 @@ int16_t G_SetCommBuf(int16_t port, int32_t transmitSize, int32_t receiveSize) {
                                                                 static_cast<uint32_t>(transmitSize))
                                  : kErrorInvalidHandle;
     if (error != 0) {
-        Report(error, u"G_SetCommBuf()のSetupComm");
+        Report(error, u"G_SetCommBuf()のSetupComm", port);
         return -1;
     }
     return 0;
@@ -172,7 +224,7 @@ int16_t G_SetCommState(int16_t port, const std::string& mode) {
     }
     int32_t error = IsOpen(port) ? g_lines[port]->Configure(settings) : kErrorInvalidHandle;
     if (error != 0) {
-        Report(error, u"G_SetCommState()のSetCommState");
+        Report(error, u"G_SetCommState()のSetCommState", port);
         return -1;
     }
     return 0;
@@ -184,7 +236,7 @@ int16_t G_SetCommTimeouts(int16_t port, int32_t readConstantMs, int32_t writeCon
                                                               static_cast<uint32_t>(std::max(writeConstantMs, 0)))
                                  : kErrorInvalidHandle;
     if (error != 0) {
-        Report(error, u"G_SetCommTimeouts()のSetCommTimeouts");
+        Report(error, u"G_SetCommTimeouts()のSetCommTimeouts", port);
         return -1;
     }
     return 0;
@@ -194,7 +246,7 @@ int16_t G_ClearQue(int16_t port, int32_t purgeFlags) {
     if (!InRange(port)) return -1;
     int32_t error = IsOpen(port) ? g_lines[port]->Purge(static_cast<uint32_t>(purgeFlags)) : kErrorInvalidHandle;
     if (error != 0) {
-        Report(error, u"G_ClearQue()のPurgeComm");
+        Report(error, u"G_ClearQue()のPurgeComm", port);
         return -1;
     }
     return 0;
@@ -212,7 +264,7 @@ int16_t G_SendMsgByte(int16_t port, std::span<const uint8_t> bytes) {
         bool partial = written > 0 && written < bytes.size() - offset;
         int32_t clearError = g_lines[port]->ClearErrors(waiting);
         if (clearError != 0)
-            Report(clearError, partial ? u"G_SendMsgByte()のClearCommError1" : u"G_SendMsgByte()のClearCommError2");
+            Report(clearError, partial ? u"G_SendMsgByte()のClearCommError1" : u"G_SendMsgByte()のClearCommError2", port);
         // A write that stopped part-way goes on with the rest; one that sent
         // nothing is given up, and the missing reply tells the caller.
         if (!partial) return 0;
@@ -229,7 +281,7 @@ int16_t G_RcvMsgByte(int16_t port, std::span<uint8_t> buffer, int16_t count) {
     if (error != 0) {
         uint32_t waiting = 0;
         int32_t clearError = g_lines[port]->ClearErrors(waiting);
-        if (clearError != 0) Report(clearError, u"G_RcvMsgByte()のClearCommError2");
+        if (clearError != 0) Report(clearError, u"G_RcvMsgByte()のClearCommError2", port);
         return -1;
     }
     if (received == 0) return -1;
@@ -244,7 +296,7 @@ int16_t G_GetCommModemStatus(int16_t port, int16_t& cts, int16_t& dsr, int16_t& 
     uint32_t bits = 0;
     int32_t error = IsOpen(port) ? g_lines[port]->ModemStatus(bits) : kErrorInvalidHandle;
     if (error != 0) {
-        Report(error, u"G_GetCommModemStatus()のGetCommModemStatus");
+        Report(error, u"G_GetCommModemStatus()のGetCommModemStatus", port);
         return -1;
     }
     cts = (bits & kMsCtsOn) ? 1 : 0;
@@ -259,7 +311,7 @@ int32_t G_GetReceiveLength(int16_t port) {
     uint32_t waiting = 0;
     int32_t error = IsOpen(port) ? g_lines[port]->ClearErrors(waiting) : kErrorInvalidHandle;
     if (error != 0) {
-        Report(error, u"G_GetReceiveLength()のClearCommError");
+        Report(error, u"G_GetReceiveLength()のClearCommError", port);
         return -1;
     }
     return static_cast<int32_t>(std::min<uint32_t>(waiting, 0x7FFFFFFF));

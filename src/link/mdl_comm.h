@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "link/serial_line.h"
 
@@ -70,8 +71,39 @@ SerialBackend& CurrentSerialBackend();
 // open on the previous backend are closed first.
 void SetSerialBackend(SerialBackend* backend);
 
-// Message shown once per device after a permission failure: how a Linux user
-// gets access to serial ports.
+// How a Linux user gets access to serial ports, for a refused permission on `devicePath`.
 std::u16string SerialPermissionHint(const std::string& devicePath);
+
+// Reports a failed open of `port` with the Windows error code `error`: the
+// "G_CommOpen()のCreateFile()" line in the system log, shown in a warning box
+// with the backend's explanation, or gathered by the CommOpenBatch in force.
+void ReportOpenFailure(int16_t port, int32_t error);
+
+// Gathers the open failures of several ports into one message, so that a
+// search over the ports 1 to 9 shows at most one box. While a batch exists a
+// failed G_CommOpen is logged as usual and its report kept here instead of
+// shown. With `skipMissingDevices` a number with nothing behind it (no device
+// at its path, or no path at all) is not a port: it is passed over without a
+// report (a log line when a path was pinned to it).
+class CommOpenBatch {
+public:
+    explicit CommOpenBatch(bool skipMissingDevices);
+    ~CommOpenBatch();
+    CommOpenBatch(const CommOpenBatch&) = delete;
+    CommOpenBatch& operator=(const CommOpenBatch&) = delete;
+
+    bool SkipsMissingDevices() const { return skipMissing_; }
+    void Add(std::u16string report) { entries_.push_back(std::move(report)); }
+    bool Empty() const { return entries_.empty(); }
+    // The reports gathered, each naming its port, separated by blank lines.
+    std::u16string Text() const;
+    // Shows the reports in one warning box titled "DU21R設定"; nothing when none.
+    void Show() const;
+
+private:
+    CommOpenBatch* previous_;
+    bool skipMissing_;
+    std::vector<std::u16string> entries_;
+};
 
 }  // namespace du21r

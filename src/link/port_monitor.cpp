@@ -2,8 +2,11 @@
 
 #include "link/byte_text.h"
 #include "link/mdl_comm.h"
+#include "support/monotonic_clock.h"
 #include "support/syslog.h"
 #include "text/cp932.h"
+
+#include <algorithm>
 
 namespace du21r {
 namespace {
@@ -55,9 +58,37 @@ std::vector<std::u16string> MonitorLineAssembler::Feed(std::span<const uint8_t> 
             pending_.clear();
         } else {
             pending_ += ByteAsChar(b);
+            if (pending_.size() >= kMonitorPendingLimit) {
+                lines.push_back(DescribeMonitorLine(pending_));
+                pending_.clear();
+            }
         }
     }
     return lines;
+}
+
+bool MonitorLogLimiter::Allow(int64_t nowMs) {
+    if (!started_) {
+        started_ = true;
+        tokens_ = kMonitorLogBurst;
+        lastMs_ = nowMs;
+    }
+    if (nowMs > lastMs_) {
+        tokens_ = std::min<double>(kMonitorLogBurst, tokens_ + (nowMs - lastMs_) * kMonitorLogPerSecond / 1000.0);
+        lastMs_ = nowMs;
+    }
+    if (tokens_ >= 1) {
+        tokens_ -= 1;
+        return true;
+    }
+    ++dropped_;
+    return false;
+}
+
+std::u16string MonitorLogDroppedLine(int dropped) {
+    std::u16string n;
+    for (char c : std::to_string(dropped)) n += static_cast<char16_t>(c);
+    return u"(受信が多すぎるため、" + n + u" 行をログに記録しませんでした)";
 }
 
 void AppendMonitorLog(std::u16string& box, const std::u16string& line) {
@@ -70,6 +101,7 @@ int PortMonitor::OpenAll() {
     assembler_.Clear();
     selected_ = 0;
     int opened = 0;
+    CommOpenBatch failures(true);
     for (int16_t port = 1; port <= 9; ++port) {
         flags_[port] = false;
         if (OpenAndSetUpPort(port) != -1) {
@@ -77,8 +109,26 @@ int PortMonitor::OpenAll() {
             ++opened;
         }
     }
+    openFailures_ = failures.Text();
+    if (opened > 0) failures.Show();
     caption_ = std::u16string(opened > 0 ? kMonitorSearching : kMonitorClosed) + kMonitorCaptionSuffix;
     return opened;
+}
+
+std::u16string PortMonitor::NoPortMessage() const {
+    std::u16string text = std::u16string(u"ポートは全て使用中、もしくは使用できません") + u"\r\n";
+    if (!openFailures_.empty()) text += u"\r\n" + openFailures_;
+    return text;
+}
+
+void PortMonitor::Log(const std::u16string& line) {
+    const int64_t now = clock_ ? clock_() : MonotonicMs();
+    if (!limiter_.Allow(now)) return;
+    if (limiter_.Dropped() > 0) {
+        WriteSysLogMsg(MonitorLogDroppedLine(limiter_.Dropped()));
+        limiter_.Reported();
+    }
+    WriteSysLogMsg(line);
 }
 
 std::vector<std::u16string> PortMonitor::Tick() {
@@ -107,7 +157,7 @@ std::vector<std::u16string> PortMonitor::Tick() {
     lines = assembler_.Feed(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
     for (const auto& line : lines) {
         AppendMonitorLog(log_, line);
-        WriteSysLogMsg(line);
+        Log(line);
     }
     return lines;
 }
@@ -121,6 +171,10 @@ bool PortMonitor::Choose(int16_t port) {
 }
 
 void PortMonitor::CloseAll() {
+    if (limiter_.Dropped() > 0) {
+        WriteSysLogMsg(MonitorLogDroppedLine(limiter_.Dropped()));
+        limiter_.Reported();
+    }
     if (selected_ != 0) {
         G_CommClose(selected_);
         selected_ = 0;

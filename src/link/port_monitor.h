@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,7 +26,11 @@ std::span<const MonitorEvent> MonitorEventTable();
 std::u16string DescribeMonitorLine(const std::u16string& code);
 
 // Joins received bytes into lines: a CR completes the pending code, any other
-// byte is appended to it as one character; a line may span many feeds.
+// byte is appended to it as one character; a line may span many feeds. A
+// device that never sends CR cannot make the pending code grow without end:
+// once it holds kMonitorPendingLimit characters it is completed as a line of
+// its own and a new one begins, so every byte is still shown.
+inline constexpr size_t kMonitorPendingLimit = 256;
 class MonitorLineAssembler {
 public:
     // Completed lines, already described, in order.
@@ -36,6 +41,32 @@ public:
 private:
     std::u16string pending_;
 };
+
+// Limits how fast the monitor writes to the system log, so that a device
+// flooding its line cannot fill the disk or wear it out: a burst of
+// kMonitorLogBurst lines, then kMonitorLogPerSecond lines a second. Lines over
+// the limit are counted; the next line let through is preceded by one line
+// telling how many were left out.
+inline constexpr int kMonitorLogBurst = 100;
+inline constexpr int kMonitorLogPerSecond = 10;
+class MonitorLogLimiter {
+public:
+    // Whether a line may be written at `nowMs` (a monotonic clock).
+    bool Allow(int64_t nowMs);
+    // Lines refused since the last one let through; Allow's caller reports
+    // them and calls Reported().
+    int Dropped() const { return dropped_; }
+    void Reported() { dropped_ = 0; }
+
+private:
+    bool started_ = false;
+    double tokens_ = 0;
+    int64_t lastMs_ = 0;
+    int dropped_ = 0;
+};
+
+// The line written to the system log in place of `dropped` lines left out.
+std::u16string MonitorLogDroppedLine(int dropped);
 
 // txtLog: appends line + CR LF; once the box holds more than 16383 characters
 // only its last 8192 are kept.
@@ -57,9 +88,13 @@ inline constexpr char16_t kMonitorClosed[] = u"ポートは閉じています";
 // others are closed. Each completed line goes to the box and the system log.
 class PortMonitor {
 public:
-    // Window load: opens ports 1..9; returns how many opened. When none did the
-    // caller shows "ポートのオープンエラー".
+    // Window load: opens ports 1..9; returns how many opened. Numbers with no
+    // device behind them are passed over; ports that exist but fail to open
+    // are reported together in one box when others opened. When none opened
+    // the caller shows NoPortMessage() under "ポートのオープンエラー".
     int OpenAll();
+    // "ポートは全て使用中、もしくは使用できません" with the reasons the ports gave.
+    std::u16string NoPortMessage() const;
     // Timer tick: chooses the port in the search, or reads the monitored port.
     // Returns the lines completed in this tick.
     std::vector<std::u16string> Tick();
@@ -79,12 +114,21 @@ public:
     const std::u16string& Caption() const { return caption_; }
     const std::u16string& LogText() const { return log_; }
 
+    // The clock the log limit runs on (milliseconds); the monotonic clock
+    // unless a test sets one.
+    void SetClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
 private:
+    void Log(const std::u16string& line);
+
     std::array<bool, 10> flags_{};
     int16_t selected_ = 0;
     MonitorLineAssembler assembler_;
     std::u16string caption_ = std::u16string(kMonitorClosed) + kMonitorCaptionSuffix;
     std::u16string log_;
+    std::u16string openFailures_;
+    MonitorLogLimiter limiter_;
+    std::function<int64_t()> clock_;
 };
 
 }  // namespace du21r

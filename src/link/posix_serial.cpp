@@ -4,13 +4,18 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
+#include "link/mdl_comm.h"
 #include "link/port_paths.h"
+#include "text/cp932.h"
 #include "support/api_error.h"
+#include "support/syslog.h"
 #include "support/monotonic_clock.h"
 
 namespace du21r {
@@ -35,11 +40,19 @@ bool SpeedOf(int32_t baud, speed_t& speed) {
 
 class PosixSerialLine : public SerialLine {
 public:
-    explicit PosixSerialLine(int fd) : fd_(fd) {}
+    // `exclusive`: TIOCEXCL was set on the terminal and is cleared before it closes.
+    PosixSerialLine(int fd, bool exclusive, std::string path)
+        : fd_(fd), exclusive_(exclusive), path_(std::move(path)) {
+        // Whether the line has modem lines is learnt now, while it surely is
+        // connected: a terminal that hung up answers every ioctl with EIO.
+        int m = 0;
+        if (ioctl(fd_, TIOCMGET, &m) != 0 && (errno == ENOTTY || errno == EINVAL)) noModemLines_ = true;
+    }
     ~PosixSerialLine() override {
-        if (fd_ < 0) return;
-        ioctl(fd_, TIOCNXCL);
-        ::close(fd_);
+        if (fd_ >= 0) {
+            ReleaseExclusive();
+            ::close(fd_);
+        }
     }
 
     int32_t Handle() const override { return fd_; }
@@ -162,6 +175,7 @@ public:
 
     int32_t ModemStatus(uint32_t& bits) override {
         bits = 0;
+        if (hungUp_) return kErrorSuccess;
         if (!noModemLines_) {
             int m = 0;
             if (ioctl(fd_, TIOCMGET, &m) == 0) {
@@ -175,7 +189,7 @@ public:
             noModemLines_ = true;
         }
         // A pseudo-terminal: the cable is plugged in while the other end is open.
-        if (!hungUp_ && HangUpPending()) hungUp_ = true;
+        if (HangUpPending()) hungUp_ = true;
         if (!hungUp_) bits |= kMsCtsOn;
         return kErrorSuccess;
     }
@@ -188,14 +202,14 @@ public:
 
     int32_t Close() override {
         if (fd_ < 0) return kErrorInvalidHandle;
+        ReleaseExclusive();
         int fd = fd_;
         fd_ = -1;
-        // A pseudo-terminal outlives this session: the exclusive flag would
-        // keep the next program (not root) out of it.
-        ioctl(fd, TIOCNXCL);
         if (::close(fd) != 0 && errno != EINTR) return WindowsErrorFromErrno(errno);
         return kErrorSuccess;
     }
+
+    bool CablePulled() const override { return hungUp_; }
 
     int WaitDescriptor() const override { return fd_; }
 
@@ -213,23 +227,20 @@ public:
     }
 
 private:
-    // A pseudo-terminal whose other end has gone behaves like a port whose
-    // cable was pulled: nothing to read, writes lost, no error to report.
+    // A line that was opened fine and then answers EIO (or says the device has
+    // gone) has been hung up: the other end of a pseudo-terminal closed, a USB
+    // adapter was unplugged. That is a pulled cable, not a port failure: CTS
+    // off, nothing to read, writes lost, and nothing to report.
     int32_t Failure(int err) {
-        if (err == EIO && IsPseudoTerminal()) {
-            NoteHangUp();
+        if (err == EIO || err == ENXIO || err == ENODEV) {
+            // One line in the log for the opening, however often it is polled.
+            if (!hungUp_ && !loggedHangUp_)
+                WriteSysLogMsg(FromUtf8(path_) + u": 回線が切断されました（通信ケーブルが外れたものとして扱います）");
+            loggedHangUp_ = true;
+            hungUp_ = true;
             return kErrorSuccess;
         }
         return WindowsErrorFromErrno(err);
-    }
-
-    bool IsPseudoTerminal() {
-        if (!modemChecked_) {
-            int m = 0;
-            if (ioctl(fd_, TIOCMGET, &m) != 0 && (errno == ENOTTY || errno == EINVAL)) noModemLines_ = true;
-            modemChecked_ = true;
-        }
-        return noModemLines_;
     }
 
     bool HangUpPending() const {
@@ -237,25 +248,48 @@ private:
         return poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
     }
 
-    void NoteHangUp() {
-        if (IsPseudoTerminal()) hungUp_ = true;
+    void NoteHangUp() { hungUp_ = true; }
+
+    // The terminal outlives this opening (a pseudo-terminal whose other end
+    // stays open): left exclusive, it would refuse every later open by an
+    // ordinary user. The advisory lock, released by the close, guards the port
+    // between programs.
+    void ReleaseExclusive() {
+        if (exclusive_ && fd_ >= 0) ioctl(fd_, TIOCNXCL);
+        exclusive_ = false;
     }
 
     int fd_;
+    bool exclusive_;
+    std::string path_;
+    bool loggedHangUp_ = false;
     uint32_t readTimeoutMs_ = 0;
     uint32_t writeTimeoutMs_ = 0;
     uint32_t wakeLevel_ = 0;
     bool noModemLines_ = false;
-    bool modemChecked_ = false;
     bool hungUp_ = false;
 };
 
 // Opens `path` as a terminal that no other program holds. The advisory lock
-// also stops root, whom TIOCEXCL lets through.
+// also stops root, whom TIOCEXCL lets through. Only a character device is
+// opened at all: a folder, a file or a pipe is refused by what it is.
 int OpenExclusive(const std::string& path, int flags, int32_t& error) {
     error = kErrorSuccess;
     if (path.empty()) {
         error = kErrorFileNotFound;
+        return -1;
+    }
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = WindowsErrorFromErrno(errno);
+        return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = kErrorDirectory;
+        return -1;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        error = kErrorNotSerialDevice;
         return -1;
     }
     int fd = ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -264,7 +298,7 @@ int OpenExclusive(const std::string& path, int flags, int32_t& error) {
         return -1;
     }
     if (!isatty(fd)) {
-        error = kErrorFileNotFound;  // not a serial device
+        error = kErrorNotSerialDevice;  // a device, but no terminal (/dev/null)
         ::close(fd);
         return -1;
     }
@@ -283,8 +317,8 @@ std::unique_ptr<SerialLine> PosixSerialBackend::OpenPath(const std::string& path
     int fd = OpenExclusive(path, access == LineAccess::ReadWrite ? O_RDWR : O_RDONLY, error);
     if (fd < 0) return nullptr;
     // Keep other programs out for as long as the port is open.
-    if (access == LineAccess::ReadWrite) ioctl(fd, TIOCEXCL);
-    return std::make_unique<PosixSerialLine>(fd);
+    const bool exclusive = access == LineAccess::ReadWrite && ioctl(fd, TIOCEXCL) == 0;
+    return std::make_unique<PosixSerialLine>(fd, exclusive, path);
 }
 
 std::unique_ptr<SerialLine> PosixSerialBackend::Open(int16_t port, LineAccess access, int32_t& error) {
@@ -292,5 +326,35 @@ std::unique_ptr<SerialLine> PosixSerialBackend::Open(int16_t port, LineAccess ac
 }
 
 std::string PosixSerialBackend::Describe(int16_t port) { return CommDevicePath(port); }
+
+std::u16string PosixSerialBackend::ExplainOpenFailure(int16_t port, int32_t error) {
+    return ExplainPathOpenFailure(CommDevicePath(port), error);
+}
+
+std::u16string ExplainPathOpenFailure(const std::string& path, int32_t error) {
+    const std::u16string name = FromUtf8(path);
+    const std::u16string choose = u"シリアルポートのデバイス（/dev/ttyUSB0 など）を指定して下さい。";
+    if (path.empty()) return u"この番号のシリアルポートは、このパソコンにはありません。";
+    struct stat st{};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    switch (error) {
+        case kErrorFileNotFound:
+            return name + u" はありません。ケーブル（USB 変換器）が接続されているか確かめて下さい。";
+        case kErrorDirectory:
+            return name + u" はフォルダーで、シリアルポートではありません。\r\n" + choose;
+        case kErrorNotSerialDevice:
+            if (exists && S_ISREG(st.st_mode))
+                return name + u" は普通のファイルで、シリアルポートではありません。\r\n" + choose;
+            return name + u" は端末ではないデバイスなどで、シリアルポートではありません。\r\n" + choose;
+        case kErrorAccessDenied:
+            // The dialout hint only where it helps: a device node that refused us.
+            if (exists && S_ISCHR(st.st_mode)) return SerialPermissionHint(path);
+            return name + u" を開く権限がありません。";
+        case kErrorBusy:
+            return name + u" は他のプログラムが使用中です。そのプログラムを終了してから再び操作して下さい。";
+        default:
+            return {};
+    }
+}
 
 }  // namespace du21r

@@ -16,9 +16,15 @@ class PosixSerialBackend : public SerialBackend {
 public:
     std::unique_ptr<SerialLine> Open(int16_t port, LineAccess access, int32_t& error) override;
     std::string Describe(int16_t port) override;
+    // A folder, a file, a device that is no terminal, a missing path and a
+    // refused permission each get their own explanation.
+    std::u16string ExplainOpenFailure(int16_t port, int32_t error) override;
 
     // The same on a device path.
     static std::unique_ptr<SerialLine> OpenPath(const std::string& path, LineAccess access, int32_t& error);
 };
+
+// The explanation of PosixSerialBackend::ExplainOpenFailure for a device path.
+std::u16string ExplainPathOpenFailure(const std::string& path, int32_t error);
 
 }  // namespace du21r

@@ -23,6 +23,10 @@ inline constexpr uint32_t kPurgeRxAbort = 0x02;
 inline constexpr uint32_t kPurgeTxClear = 0x04;
 inline constexpr uint32_t kPurgeRxClear = 0x08;
 
+// The open of a path that is no serial device (a file, /dev/null) fails with
+// the code Windows gives for communications calls on such a handle.
+inline constexpr int32_t kErrorNotSerialDevice = 1;
+
 // Line settings described by a mode string such as "9600,n,8,1".
 struct LineSettings {
     int32_t baud = 0;
@@ -63,6 +67,9 @@ public:
     // Asks the line to poll readable only once `count` bytes are waiting, so a
     // waiter for a whole block sleeps until the block is complete.
     virtual void SetWakeLevel(uint32_t /*count*/) {}
+    // True once the line hung up after it was opened (the cable pulled): it
+    // then reads nothing and shows CTS off, and no call reports a failure.
+    virtual bool CablePulled() const { return false; }
 };
 
 enum class LineAccess {
@@ -79,6 +86,10 @@ public:
     virtual std::unique_ptr<SerialLine> Open(int16_t port, LineAccess access, int32_t& error) = 0;
     // What the port number stands for, as shown to the user (a device path).
     virtual std::string Describe(int16_t port) = 0;
+    // Why the open of `port` failed with `error` and what the user can do, in
+    // a sentence or two for the failure's message; "" when the error text says
+    // it all. By default a refused permission tells how to get access.
+    virtual std::u16string ExplainOpenFailure(int16_t port, int32_t error);
 };
 
 }  // namespace du21r

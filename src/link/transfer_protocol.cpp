@@ -63,6 +63,11 @@ void Inform(const std::u16string& title, const std::u16string& text) {
     MsgBox(text, PromptButtons::OK, PromptIcon::Information, title);
 }
 
+// The gathered open failures below a blank line, for a message of its own.
+std::u16string WithReasons(const CommOpenBatch& failures) {
+    return failures.Empty() ? std::u16string() : u"\r\n\r\n" + failures.Text();
+}
+
 void Mismatch(const std::u16string& connected, const std::u16string& wanted) {
     Inform(kTransferTitle, connected + u"が接続されています。" + u"\r\n" + wanted + u"に接続しなおしてから" +
                                u"再び転送処理を行ってください。");
@@ -260,12 +265,14 @@ int16_t TransferSession::OpenChosenPort() {
     Status(u"日時", DateTimeText());
     if (!state_.M_IsReadMode) Status(u"機種", TypeName(CurrentType));
     Status(u"ポートオープン", Decimal(state_.configuredPort));
-    if (G_CommOpen(state_.configuredPort) == -1) {
+    // One fault, one box: the port's own failure report joins this message.
+    if (CommOpenBatch failures(false); G_CommOpen(state_.configuredPort) == -1) {
         Status(u"結果", u"失敗");
         Inform(kOpenErrorTitle, std::u16string(u"選択されているポートは使用中、もしくは使用できません。") + u"\r\n" +
                                     u"他のアプリケーションでご使用の場合は、別のポ" +
                                     u"ートを選択するかアプリケーションを終了して下さい。" + u"\r\n" +
-                                    u"この設定ソフトのみをご使用の場合は、もう一度" + u"ポートを選択し直してみて下さい。");
+                                    u"この設定ソフトのみをご使用の場合は、もう一度" + u"ポートを選択し直してみて下さい。" +
+                                    WithReasons(failures));
         closedByOpening_ = true;
         host_.CloseWindow();
         return -1;
@@ -340,19 +347,26 @@ int16_t TransferSession::SearchPorts() {
 
     std::array<bool, 10> flags{};
     std::vector<int16_t> opened;
-    for (int16_t port = 1; port <= 9; ++port) {
-        flags[port] = false;
-        if (G_CommOpen(port) != -1) {
-            flags[port] = true;
-            opened.push_back(port);
-            SetUpRest(port);
+    {
+        // Numbers with no device behind them are passed over; the ports that
+        // exist but fail to open are reported together, in one box.
+        CommOpenBatch failures(true);
+        for (int16_t port = 1; port <= 9; ++port) {
+            flags[port] = false;
+            if (G_CommOpen(port) != -1) {
+                flags[port] = true;
+                opened.push_back(port);
+                SetUpRest(port);
+            }
         }
-    }
-    if (opened.empty()) {
-        Inform(kOpenErrorTitle, std::u16string(u"ポートはすべて使用中、もしくは使用できません。") + u"\r\n" +
-                                    u"他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。" +
-                                    u"\r\n" + u"この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。");
-        return -1;
+        if (opened.empty()) {
+            Inform(kOpenErrorTitle,
+                   std::u16string(u"ポートはすべて使用中、もしくは使用できません。") + u"\r\n" +
+                       u"他のアプリケーションでご使用の場合は、そのアプリケーションを終了して下さい。" + u"\r\n" +
+                       u"この設定ソフトのみをご使用の場合は、他のパソコンで実行してみてください。" + WithReasons(failures));
+            return -1;
+        }
+        failures.Show();
     }
     Bottom(kPowerOn, kColourBlack);
     Status(u"受信", u"機種ｺｰﾄﾞ待ち");

@@ -6,8 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <dirent.h>
+#include <signal.h>
+#include <stdio.h>
+
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace du21r {
 namespace {
@@ -102,42 +109,147 @@ FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t
     return FileReadStatus::Ok;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error) {
+PathKind KindOfPath(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return PathKind::Missing;
+    if (S_ISREG(st.st_mode)) return PathKind::Regular;
+    if (S_ISDIR(st.st_mode)) return PathKind::Directory;
+    if (S_ISLNK(st.st_mode)) return PathKind::Symlink;
+    return PathKind::Other;
+}
+
+namespace {
+
+constexpr char kTempMark[] = ".du21r-";
+constexpr char kOldTempMark[] = ".tmp-";
+
+bool AllDigits(std::string_view s) {
+    return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process that made a temporary file of a save, from its name
+// ("." NAME ".du21r-" PID "-" six letters or digits, or the older
+// "." NAME ".tmp-" PID "-" COUNT); 0 when the name is none of them.
+pid_t TempOwner(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    auto parse = [&](const char* mark, bool randomTail) -> pid_t {
+        const size_t at = name.rfind(mark);
+        if (at == std::string::npos || at == 0) return 0;
+        const std::string_view rest = std::string_view(name).substr(at + std::strlen(mark));
+        const size_t dash = rest.find('-');
+        if (dash == std::string_view::npos) return 0;
+        const std::string_view pid = rest.substr(0, dash);
+        const std::string_view tail = rest.substr(dash + 1);
+        if (!AllDigits(pid)) return 0;
+        if (randomTail) {
+            if (tail.size() != 6 ||
+                !std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+                return 0;
+        } else if (!AllDigits(tail)) {
+            return 0;
+        }
+        const long long n = std::stoll(std::string(pid));
+        return n > 0 && n <= INT32_MAX ? static_cast<pid_t>(n) : 0;
+    };
+    if (pid_t p = parse(kTempMark, true)) return p;
+    return parse(kOldTempMark, false);
+}
+
+bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+mode_t CurrentUmask() {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+}  // namespace
+
+bool IsSaveTempName(const std::string& name) { return TempOwner(name) != 0; }
+
+int RemoveStaleTempFiles(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    const pid_t self = ::getpid();
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        const pid_t owner = TempOwner(name);
+        if (owner == 0 || owner == self || ProcessAlive(owner)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        // Only files: a folder or a device of that name is nobody's temporary file.
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, int* error,
+                           const ReplaceOptions& options) {
     auto fail = [error](int err) {
         if (error) *error = err;
         return false;
     };
     if (path.empty()) return fail(ENOENT);
-    const std::string target = ResolveTarget(path);
+
+    std::string target = path;
+    struct stat old;
+    bool hadOld = ::lstat(path.c_str(), &old) == 0;
+    if (hadOld && !S_ISREG(old.st_mode)) {
+        if (options.regularFileOnly) return fail(S_ISDIR(old.st_mode) ? EISDIR : EEXIST);
+        if (S_ISLNK(old.st_mode)) {
+            target = ResolveTarget(path);
+            hadOld = ::stat(target.c_str(), &old) == 0;
+        }
+        if (hadOld && S_ISDIR(old.st_mode)) return fail(EISDIR);
+        if (hadOld && !S_ISREG(old.st_mode)) return fail(EEXIST);
+    }
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);
     if (name.empty()) return fail(EISDIR);
 
-    struct stat old;
-    bool hadOld = ::stat(target.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) return fail(EISDIR);
+    RemoveStaleTempFiles(folder);
 
-    // A unique name beside the target; O_EXCL makes a clash retry rather than
-    // write into someone else's file.
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = folder + "/." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) return fail(errno);
-    }
-    if (raw < 0) return fail(EEXIST);
+    // mkostemp creates the file exclusively with a name nobody can predict, so
+    // no link planted in the folder can redirect the write. The name stays
+    // within the folder's name length limit.
+    std::string temp = folder + "/." + name.substr(0, 200) + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
+    const int raw = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (raw < 0) return fail(errno);
     Fd fd(raw);
 
     int err = 0;
     if (!WriteFully(fd.get(), bytes)) err = errno;
-    // Keeping the old permission bits is a courtesy; a folder that refuses it
-    // still gets the new contents.
-    if (err == 0 && hadOld) (void)::fchmod(fd.get(), old.st_mode & 07777);
+    // Owner first: changing it may clear mode bits that are set next. Both are
+    // a courtesy that a folder or an ordinary user may be refused.
+    if (err == 0 && hadOld && options.keepOwner && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+        (void)::fchown(fd.get(), old.st_uid, old.st_gid);
+    if (err == 0) {
+        mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) & 07777
+                      : hadOld          ? old.st_mode & 07777
+                                        : 0666 & ~CurrentUmask();
+        if (::fchmod(fd.get(), mode) != 0 && options.mode >= 0) err = errno;
+    }
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
     if (!fd.Close() && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err == 0) {
+        if (!hadOld) {
+            // A name that was free must not turn into something else meanwhile.
+            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+                if (errno == EINVAL || errno == ENOSYS) {
+                    if (::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+                } else {
+                    err = errno;
+                }
+            }
+        } else if (options.regularFileOnly && KindOfPath(target) != PathKind::Regular) {
+            err = EEXIST;
+        } else if (::rename(temp.c_str(), target.c_str()) != 0) {
+            err = errno;
+        }
+    }
     if (err != 0) {
         ::unlink(temp.c_str());
         return fail(err);

@@ -1,6 +1,7 @@
 // The project's programs started as child processes by tests and benchmarks:
-// a start with standard input from /dev/null and the output read through pipes,
-// and du21r-devsim kept running until it is stopped. Header-only and free of
+// each run from a scratch copy of the program folder, started with standard
+// input from /dev/null and the output read through pipes, and du21r-devsim
+// kept running until it is stopped. Header-only and free of
 // GoogleTest, so the benchmarks can use it without the test support library.
 #pragma once
 
@@ -10,13 +11,57 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace du21r::test {
 
-// The built program `name` in the folder the build puts the executables in.
-inline std::string BuiltProgram(const std::string& name) { return std::string(DU21R_PROGRAM_DIR) + "/" + name; }
+// The folder this process runs the built programs from: a scratch copy of the
+// program folder (the shipped data files, and each program once it is asked
+// for), made on first use and removed when the process ends. The programs
+// keep their logs, backups and preferences in their own folder, so nothing a
+// test runs lands beside the built programs, and tests running in parallel
+// never share those files.
+inline const std::string& ProgramCopyFolder() {
+    // Never destroyed, so the exit handler can still read the name.
+    static const std::string* folder = [] {
+        namespace fs = std::filesystem;
+        std::string tmpl = (fs::temp_directory_path() / "du21r-programs-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        std::error_code ec;
+        for (const char* data : {"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"})
+            fs::copy_file(fs::path(DU21R_PROGRAM_DIR) / data, fs::path(tmpl) / data, ec);
+        auto* name = new std::string(tmpl);
+        static const pid_t ownerPid = ::getpid();
+        std::atexit([] {
+            // A forked child that exits normally must not take the folder away.
+            if (::getpid() != ownerPid) return;
+            std::error_code e;
+            std::filesystem::remove_all(ProgramCopyFolder(), e);
+        });
+        return name;
+    }();
+    return *folder;
+}
+
+// The built program `name`, run from this process's copy of the program folder.
+inline std::string BuiltProgram(const std::string& name) {
+    static std::mutex lock;
+    static std::set<std::string> copied;
+    const std::string path = ProgramCopyFolder() + "/" + name;
+    std::lock_guard<std::mutex> guard(lock);
+    if (copied.insert(name).second) {
+        std::error_code ec;
+        std::filesystem::copy_file(std::string(DU21R_PROGRAM_DIR) + "/" + name, path,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) std::fprintf(stderr, "cannot copy %s: %s\n", name.c_str(), ec.message().c_str());
+    }
+    return path;
+}
 
 // Starts `program` with `args`, standard input from /dev/null. Its standard
 // output comes through a pipe whose read end is put in `outFd`; so does its

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -352,6 +355,71 @@ TEST_F(SettingsFileTest, TypeOfAFileIsReadQuietly) {
     EXPECT_EQ(SettingsFileType(dir.File("missing.ini")), 0);
     EXPECT_EQ(SettingsFileType(dir.Path()), 0);
     EXPECT_TRUE(prompt.boxes.empty());
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// The saved file keeps the mode of the file it replaces; "backup.ini" is never
+// readable by more users than the file it copies, whatever it was before.
+TEST_F(SettingsFileTest, SavedFileAndBackupKeepTheModeOfTheReplacedFile) {
+    struct Case {
+        mode_t file;
+        mode_t oldBackup;
+    } cases[] = {{0600, 0644}, {0640, 0600}, {0644, 0666}, {0660, 0604}};
+    Settings = SampleRecord();
+    for (const auto& c : cases) {
+        std::string path = File("site.ini", "old contents\r\n");
+        ASSERT_EQ(::chmod(path.c_str(), c.file), 0);
+        TempDir::WriteBytes(dir.File("backup.ini"), "previous backup");
+        ASSERT_EQ(::chmod(dir.File("backup.ini").c_str(), c.oldBackup), 0);
+        ASSERT_TRUE(WriteSettingsFile(path, true)) << std::oct << c.file;
+        EXPECT_EQ(ModeOf(path), c.file) << std::oct << c.file;
+        EXPECT_EQ(ModeOf(dir.File("backup.ini")), c.file) << std::oct << c.file;
+        EXPECT_EQ(Backup(), "old contents\r\n");
+    }
+}
+
+TEST_F(SettingsFileTest, SavedFileKeepsItsOwnerWhereThatMayBeSet) {
+    std::string path = File("site.ini", "old contents\r\n");
+    // Root may hand the file to another user; an ordinary user keeps his own.
+    const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+    Settings = SampleRecord();
+    ASSERT_TRUE(WriteSettingsFile(path, true));
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(TempDir::ReadBytes(path), Fixture("settings_written.ini"));
+}
+
+// A file that may not be written is never replaced, asked or silent; the
+// mode without any write bit stops root too.
+TEST_F(SettingsFileTest, AFileWithoutWritePermissionIsNotReplaced) {
+    for (bool silently : {true, false}) {
+        std::string path = File("locked.ini", "locked contents\r\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        TempDir::WriteBytes(dir.File("backup.ini"), "previous backup");
+        Settings = SampleRecord();
+        prompt.boxes.clear();
+        EXPECT_TRUE(SettingsFileWriteProtected(path));
+        SettingsWriteResult result;
+        EXPECT_FALSE(WriteSettingsFile(path, silently, &result));
+        EXPECT_EQ(result.failure, SettingsWriteFailure::NotWritable);
+        EXPECT_EQ(path, dir.File("locked.ini")) << "not a declined overwrite";
+        EXPECT_TRUE(prompt.boxes.empty()) << "refused before any question";
+        EXPECT_EQ(TempDir::ReadBytes(path), "locked contents\r\n");
+        EXPECT_EQ(ModeOf(path), 0444u);
+        EXPECT_EQ(Backup(), "previous backup");
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        EXPECT_FALSE(SettingsFileWriteProtected(path));
+    }
+    EXPECT_FALSE(SettingsFileWriteProtected(dir.File("new.ini")));
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenWithoutADeviceType) {

@@ -99,5 +99,31 @@ TEST_F(ShowCommandTest, DiffListsTheFieldsThatDiffer) {
     EXPECT_EQ(RunCli("diff " + a).exitCode, 2);
 }
 
+// Control characters from a file reach the terminal as visible escapes, never raw.
+TEST_F(ShowCommandTest, ControlCharactersAreShownAsEscapes) {
+    struct Case {
+        std::string raw;      // bytes of the value in the file
+        std::string printed;  // how show prints it
+    } cases[] = {
+        {"\x1B]0;owned\x07", "\\x1B]0;owned\\x07"},
+        {"a\tb", "a\\tb"},
+        {"x\x0By\x1Fz", "x\\x0By\\x1Fz"},
+        {"\x7F\x01", "\\x7F\\x01"},
+        {"C:\\dir", "C:\\\\dir"},
+        {Sjis("ｶﾅ漢字"), "ｶﾅ漢字"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = File("ctl.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n識別コード=") + c.raw + "\r\n");
+        const CliRun run = RunCli("show " + file);
+        EXPECT_EQ(run.exitCode, 0) << c.printed;
+        EXPECT_TRUE(Contains(run.out, "\n識別コード=" + c.printed + "\n")) << c.printed << "\n" << run.out;
+        for (char ch : run.out) EXPECT_FALSE((ch > 0 && ch < 0x20 && ch != '\n') || ch == 0x7F) << c.printed;
+
+        const CliRun diff = RunCli("diff " + file + " " + File("plain.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n")));
+        EXPECT_EQ(diff.exitCode, 1);
+        EXPECT_TRUE(Contains(diff.out, "識別コード\t" + c.printed + "\t\n")) << diff.out;
+    }
+}
+
 }  // namespace
 }  // namespace du21r

@@ -404,6 +404,25 @@ TEST_F(FileCommandsTest, RecentFilesKeptInThePreferencesFile) {
     EXPECT_EQ(again.RecentFiles().Strings(0), u"/s/設定.ini");
 }
 
+// An entry the preferences file cannot hold is left out; the others are saved,
+// and no key of an earlier, longer list comes back.
+TEST_F(FileCommandsTest, RecentEntriesTheFileCannotHoldAreSkipped) {
+    TempDir::WriteBytes(PreferencesFilePath(),
+                        test::Sjis("[履歴]\r\nFILE0=/o0\r\nFILE1=/o1\r\nFILE2=/o2\r\nFILE3=/o3\r\n"));
+    commands_.AddRecentFile("/s/a.ini");
+    commands_.AddRecentFile("/s/café.INI");   // é is not in code page 932
+    commands_.AddRecentFile("/s/b\nc.ini");   // a line break would split the entry
+    commands_.AddRecentFile("/s/設定.ini");
+    commands_.SaveRecentFiles();
+    FileCommands again(view_);
+    again.LoadRecentFiles();
+    ASSERT_EQ(again.RecentFiles().Count(), 2);
+    EXPECT_EQ(again.RecentFiles().Strings(0), u"/s/設定.ini");
+    EXPECT_EQ(again.RecentFiles().Strings(1), u"/s/a.ini");
+    EXPECT_EQ(TempDir::ReadBytes(PreferencesFilePath()).find("FILE2"), std::string::npos);
+    EXPECT_EQ(commands_.RecentFiles().Count(), 4) << "the menu still lists them for this run";
+}
+
 TEST_F(FileCommandsTest, LoadStopsAtTheFirstGapAndAfterTen) {
     std::string text = test::Sjis("[履歴]\r\n");
     for (int i = 0; i < 12; ++i) text += "FILE" + std::to_string(i) + "=/f" + std::to_string(i) + "\r\n";

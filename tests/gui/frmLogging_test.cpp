@@ -72,7 +72,7 @@ private slots:
         QPointer<frmLogging> w = ShowPortMonitor(&main);
         QVERIFY(!main.isVisible());
         QCOMPARE(w->windowTitle(), QStringLiteral("通信ポート監視中 - VE110"));
-        QVERIFY2(prompt_->boxes.size() == 7u, "the seven ports without a device fail to open");
+        QVERIFY2(prompt_->boxes.empty(), "the seven numbers without a device are passed over silently");
         QCOMPARE(Child<QPushButton>(w, "Command1")->text(), QStringLiteral("ログファイルを開く"));
         QCOMPARE(Child<QPushButton>(w, "cmdClose")->text(), QStringLiteral("閉じる"));
 

@@ -3,6 +3,7 @@
 // transfer log and system log land there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -20,7 +21,7 @@ class CliTransferTest : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
-        TempDir::WriteBytes(dir_.File("du21r-cli"), TempDir::ReadBytes(std::string(DU21R_PROGRAM_DIR) + "/du21r-cli"));
+        TempDir::WriteBytes(dir_.File("du21r-cli"), TempDir::ReadBytes(BuiltProgram("du21r-cli")));
         chmod(dir_.File("du21r-cli").c_str(), 0755);
     }
 
@@ -75,6 +76,44 @@ TEST_F(CliTransferTest, WriteThenReadGivesBackTheSettings) {
     // An existing file is not replaced without --force.
     r = RunCli({"read", "--port", device.Path(), "--type", "A", out});
     EXPECT_EQ(r.exitCode, 2);
+}
+
+// The quick start of the README, over and over against one simulator behind a
+// stable link name: every open finds the port as free as the last close left it.
+TEST_F(CliTransferTest, TheQuickStartRunsAnyNumberOfTimes) {
+    const std::string link = dir_.File("sentovarin");
+    DevsimProcess device(Device({"--link", link}), "link: ");
+    ASSERT_TRUE(device.Ready());
+    std::string in = WriteSettings(FullSettings(2), "site.ini");
+    for (int round = 0; round < 3; ++round) {
+        CliResult w = RunCli({"write", "--port", link, in});
+        EXPECT_EQ(w.exitCode, 0) << round << w.err;
+        CliResult r = RunCli({"read", "--port", link, "--type", "A", dir_.File("back.ini"), "--force"});
+        EXPECT_EQ(r.exitCode, 0) << round << r.err;
+    }
+}
+
+// A read checks its outputs before it talks to the device: a settings file
+// without write permission is kept even with --force, and a dump name that is
+// a symbolic link is refused rather than followed.
+TEST_F(CliTransferTest, ReadRefusesOutputsItMayNotReplace) {
+    DevsimProcess device(Device({}));
+    const std::string out = dir_.File("locked.ini");
+    TempDir::WriteBytes(out, "locked");
+    ASSERT_EQ(chmod(out.c_str(), 0444), 0);
+    CliResult r = RunCli({"read", "--port", device.Path(), "--type", "A", out, "--force"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("no write permission"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::ReadBytes(out), "locked");
+    EXPECT_TRUE(TransferLogLines().empty()) << "refused before the transfer";
+
+    ASSERT_EQ(mkdir(dir_.File("dumps").c_str(), 0755), 0);
+    TempDir::WriteBytes(dir_.File("victim"), "victim");
+    ASSERT_EQ(symlink(dir_.File("victim").c_str(), dir_.File("dumps/internal.bin").c_str()), 0);
+    r = RunCli({"read", "--port", device.Path(), "--type", "A", dir_.File("new.ini"), "--dump-dir", dir_.File("dumps")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("is a symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::ReadBytes(dir_.File("victim")), "victim");
 }
 
 TEST_F(CliTransferTest, WriteChecksTheSettingsFirst) {

@@ -136,7 +136,7 @@ TEST_F(DevsimTest, AutomaticSearchAdoptsOrRefusesTheDeviceType) {
     CurrentType = kTypeA;
     EXPECT_EQ(Run(false, 1, true), -1);
     EXPECT_TRUE(LogHas("エラー：Ａタイプの接続"));
-    EXPECT_EQ(prompt_.boxes.size(), 8u + 1u);  // eight ports missing, then the mismatch
+    EXPECT_EQ(prompt_.boxes.size(), 1u);  // the mismatch only: the eight missing devices are passed over
 
     ASSERT_EQ(Run(true, 1, true), 0);
     EXPECT_EQ(CurrentType, kTypeD);

@@ -1,9 +1,12 @@
 // du21r-cli image, load-image and report, run as a support script runs them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "common/child_process.h"
 #include "common/run_program.h"
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
@@ -14,6 +17,7 @@
 #include "encoding/reference_data.h"
 #include "link/settings_report.h"
 #include "support/app_paths.h"
+#include "support/atomic_file.h"
 
 namespace du21r::test {
 namespace {
@@ -108,10 +112,14 @@ TEST_F(ImageCommandTest, LoadImageKeepsAnExistingFileUnlessForced) {
     const std::string args = "load-image --type A " + Quoted(in) + " " + Quoted(ex) + " " + Quoted(out);
     EXPECT_EQ(RunCli(args).exitCode, 2);
     EXPECT_EQ(TempDir::ReadBytes(out), "keep me");
+    const bool builtHadBackup = FileExists(std::string(DU21R_PROGRAM_DIR) + "/backup.ini");
     EXPECT_EQ(RunCli(args + " --force").exitCode, 0);
     CurrentType = kTypeA;
     ASSERT_TRUE(ReadSettingsFile(out));
     EXPECT_EQ(Settings.ModelCode, kTypeA);
+    // The replaced file went to the backup of the program's copy, not beside the built programs.
+    EXPECT_EQ(TempDir::ReadBytes(ProgramCopyFolder() + "/backup.ini"), "keep me");
+    EXPECT_EQ(FileExists(std::string(DU21R_PROGRAM_DIR) + "/backup.ini"), builtHadBackup);
 }
 
 TEST_F(ImageCommandTest, LoadImageWritesNothingFromDamagedOrEmptyDumps) {
@@ -165,6 +173,51 @@ TEST_F(ImageCommandTest, UnbuildableSettingsGiveNoImageAndNoReport) {
     CliRun report = RunCli("report " + Quoted(bad));
     EXPECT_EQ(report.exitCode, 1);
     EXPECT_EQ(report.out, "");
+}
+
+// Dumps named on the command line only ever become regular files: a symbolic
+// link, a pipe or a folder at the name is refused and left as it was.
+TEST_F(ImageCommandTest, DumpsNeverReplaceALinkADeviceOrAFolder) {
+    TempDir::WriteBytes(dir_.File("victim"), "victim");
+    ASSERT_EQ(::symlink(dir_.File("victim").c_str(), dir_.File("link.bin").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir_.File("fifo.bin").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir_.File("folder.bin").c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        const char* says;
+        PathKind kind;
+    } cases[] = {
+        {"link.bin", "is a symbolic link", PathKind::Symlink},
+        {"fifo.bin", "is a device, pipe or socket", PathKind::Other},
+        {"folder.bin", "is a folder", PathKind::Directory},
+    };
+    for (const auto& c : cases) {
+        for (const char* option : {"--internal-out", "--external-out"}) {
+            CliRun run = RunCli("image " + Quoted(settingsPath_) + " " + option + " " + Quoted(dir_.File(c.name)));
+            EXPECT_EQ(run.exitCode, 2) << c.name;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            EXPECT_EQ(KindOfPath(dir_.File(c.name)), c.kind) << c.name;
+        }
+    }
+    EXPECT_EQ(TempDir::ReadBytes(dir_.File("victim")), "victim");
+    // A regular file is replaced.
+    TempDir::WriteBytes(dir_.File("old.bin"), "old");
+    EXPECT_EQ(RunCli("image " + Quoted(settingsPath_) + " --internal-out " + Quoted(dir_.File("old.bin"))).exitCode, 0);
+    EXPECT_EQ(TempDir::ReadBytes(dir_.File("old.bin")).size(), 256u);
+}
+
+// --force replaces a file the user may write; it never overrides a missing
+// write permission.
+TEST_F(ImageCommandTest, ForceDoesNotOverrideAMissingWritePermission) {
+    const std::string in = dir_.File("in.bin"), ex = dir_.File("ex.bin"), out = dir_.File("out.INI");
+    ASSERT_EQ(RunCli("image " + Quoted(settingsPath_) + " --internal-out " + Quoted(in) + " --external-out " +
+                     Quoted(ex)).exitCode, 0);
+    TempDir::WriteBytes(out, "locked");
+    ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+    CliRun run = RunCli("load-image --force --type D " + Quoted(in) + " " + Quoted(ex) + " " + Quoted(out));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("no write permission"), std::string::npos) << run.err;
+    EXPECT_EQ(TempDir::ReadBytes(out), "locked");
 }
 
 TEST_F(ImageCommandTest, UsageErrors) {

@@ -120,19 +120,46 @@ TEST_F(MdlCommTest, MissingDeviceIsReportedOnlyByTheOpen) {
     EXPECT_NE(log.find(u"G_CommOpen()のCreateFile()"), std::u16string::npos);
 }
 
-TEST_F(MdlCommTest, PermissionFailureExplainsHowToGetAccessOnce) {
+TEST_F(MdlCommTest, PermissionFailureExplainsHowToGetAccessInItsOneBox) {
     FailingBackend backend(kErrorAccessDenied);
     SetSerialBackend(&backend);
     EXPECT_EQ(G_CommOpen(7), -1);
     EXPECT_EQ(G_CommOpen(7), -1);
-    int hints = 0;
-    for (const auto& b : prompt_.boxes)
-        if (b.text.find(u"dialout") != std::u16string::npos) {
-            ++hints;
-            EXPECT_NE(b.text.find(u"/dev/ttyTEST7"), std::u16string::npos);
+    // One box per failed open, the error report and the way to get access together.
+    ASSERT_EQ(prompt_.boxes.size(), 2u);
+    for (const auto& b : prompt_.boxes) {
+        EXPECT_NE(b.text.find(u"G_CommOpen()のCreateFile()"), std::u16string::npos);
+        EXPECT_NE(b.text.find(u"dialout"), std::u16string::npos);
+        EXPECT_NE(b.text.find(u"/dev/ttyTEST7"), std::u16string::npos);
+    }
+}
+
+// A search over several ports: numbers with nothing behind them are passed
+// over, the ports that exist but fail are gathered into one message.
+TEST_F(MdlCommTest, ABatchGathersTheFailuresOfASearch) {
+    FailingBackend missing(kErrorFileNotFound);
+    FailingBackend busy(kErrorBusy);
+    for (bool skipMissing : {true, false}) {
+        for (FailingBackend* backend : {&missing, &busy}) {
+            SetSerialBackend(backend);
+            prompt_.boxes.clear();
+            std::u16string text;
+            {
+                CommOpenBatch batch(skipMissing);
+                for (int16_t p = 1; p <= 9; ++p) EXPECT_EQ(G_CommOpen(p), -1);
+                EXPECT_TRUE(prompt_.boxes.empty()) << "nothing is shown while the batch gathers";
+                text = batch.Text();
+                batch.Show();
+            }
+            const bool reported = backend == &busy || !skipMissing;
+            EXPECT_EQ(prompt_.boxes.size(), reported ? 1u : 0u);
+            EXPECT_EQ(text.find(u"COM9 (/dev/ttyTEST9): ") != std::u16string::npos, reported);
         }
-    EXPECT_EQ(hints, 1);
-    EXPECT_EQ(prompt_.boxes.size(), 3u);  // two error reports, one hint
+    }
+    // Without a batch every failure is shown as it happens.
+    prompt_.boxes.clear();
+    EXPECT_EQ(G_CommOpen(1), -1);
+    EXPECT_EQ(prompt_.boxes.size(), 1u);
 }
 
 TEST(LineSettingsTest, ModeStrings) {
@@ -269,6 +296,20 @@ TEST_F(MdlCommTest, PreferencesPinAPortNumberToADevice) {
     TempDir::WriteBytes(dir_.File("plain"), "x");
     ASSERT_TRUE(SetPortAssignment(6, dir_.File("plain")));
     EXPECT_EQ(G_CheckComm(6), -1);
+}
+
+// A port that keeps failing the same way is reported once per opening.
+TEST_F(MdlCommTest, ARepeatedFailureOfAnOpenPortIsReportedOnce) {
+    Pty pty;
+    SetCommPathOverride(2, pty.Path());
+    ASSERT_EQ(G_CommOpen(2), 0);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(G_SetCommState(2, "96000,n,8,1"), -1);  // no such speed
+    EXPECT_EQ(prompt_.boxes.size(), 1u);
+    ASSERT_EQ(G_CommClose(2), 0);
+    ASSERT_EQ(G_CommOpen(2), 0);
+    EXPECT_EQ(G_SetCommState(2, "96000,n,8,1"), -1);
+    EXPECT_EQ(prompt_.boxes.size(), 2u) << "a new opening reports again";
+    EXPECT_EQ(G_CommClose(2), 0);
 }
 
 }  // namespace

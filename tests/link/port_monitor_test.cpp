@@ -52,7 +52,91 @@ TEST(PortMonitorTableTest, TheBoxKeepsItsLastCharactersWhenFull) {
     EXPECT_EQ(box.substr(box.size() - 2), u"\r\n");
 }
 
+// A stream without CR cannot grow the pending line without end: it is cut into
+// lines of the limit's length, and nothing received is lost.
+TEST(PortMonitorTableTest, APendingLineWithoutCrIsCutAtTheLimit) {
+    MonitorLineAssembler a;
+    std::vector<std::u16string> lines;
+    const std::vector<uint8_t> chunk(1000, 'x');
+    for (int i = 0; i < 100; ++i) {
+        for (auto& l : a.Feed(chunk)) lines.push_back(std::move(l));
+        EXPECT_LT(a.PendingCode().size(), kMonitorPendingLimit);
+    }
+    size_t total = a.PendingCode().size();
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.size(), kMonitorPendingLimit);
+        total += l.size();
+    }
+    EXPECT_EQ(total, 100000u);
+    // An ordinary event code is untouched by the limit.
+    a.Clear();
+    auto codes = a.Feed(Bytes("!A7\r"));
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0], u"!A7 通話中ON");
+}
+
+TEST(PortMonitorTableTest, TheLogLimitAllowsABurstThenTenLinesASecond) {
+    struct Case {
+        int64_t spacingMs;  // between lines
+        int lines;
+        int allowed;
+    } cases[] = {
+        {0, 100, 100},                       // a burst within the limit
+        {0, 1000, 100},                      // a flood: the burst only
+        {1, 1000, 100 + 999 * 10 / 1000},    // one line a millisecond for a second
+        {100, 500, 500},                     // ten a second are always let through
+        {50, 600, 100 + (599 * 50 * 10) / 1000 + 1},
+    };
+    for (const auto& c : cases) {
+        MonitorLogLimiter limiter;
+        int allowed = 0;
+        for (int i = 0; i < c.lines; ++i) allowed += limiter.Allow(1000000 + i * c.spacingMs) ? 1 : 0;
+        EXPECT_NEAR(allowed, c.allowed, 1) << c.spacingMs << " " << c.lines;
+        EXPECT_EQ(limiter.Dropped(), c.lines - allowed);
+    }
+}
+
 class PortMonitorTest : public LinkTest {};
+
+TEST_F(PortMonitorTest, AFloodingDeviceIsRateLimitedInTheSystemLog) {
+    DeviceSim working;
+    working.MutableConfig().modelCode.clear();
+    SimSerialBackend backend;
+    backend.Attach(3, &working);
+    SetSerialBackend(&backend);
+    PortMonitor monitor;
+    int64_t now = 5000;
+    monitor.SetClock([&] { return now; });
+    ASSERT_EQ(monitor.OpenAll(), 1);
+    working.SendEvent("!A5");
+    monitor.Tick();
+    ASSERT_EQ(monitor.SelectedPort(), 3);
+    size_t shown = 0;
+    for (int i = 0; i < 500; ++i) {
+        working.SendEvent("!91");
+        shown += monitor.Tick().size();
+    }
+    EXPECT_EQ(shown, 501u) << "the window still shows every line";
+    now += 60000;  // a minute later the device speaks once more
+    working.SendEvent("!A6");
+    monitor.Tick();
+    monitor.CloseAll();
+
+    std::u16string log;
+    DecodeCp932(TempDir::ReadBytes(dir_.File("SYSTEM.LOG")), log);
+    // The monitor's lines: the burst, the count left out, the last event.
+    size_t lines = 0;
+    for (size_t start = 0, end; (end = log.find(u"\r\n", start)) != std::u16string::npos; start = end + 2) {
+        const std::u16string line = log.substr(start, end - start);
+        if (line.find(u" !") != std::u16string::npos || line.find(u"行をログに記録しませんでした") != std::u16string::npos)
+            ++lines;
+    }
+    EXPECT_EQ(lines, static_cast<size_t>(kMonitorLogBurst) + 2);
+    EXPECT_NE(log.find(MonitorLogDroppedLine(401)), std::u16string::npos);
+    EXPECT_NE(log.find(u" !A6 通話中OFF\r\n"), std::u16string::npos);
+}
+
+
 
 TEST_F(PortMonitorTest, SearchSettlesOnThePortThatSpeaks) {
     DeviceSim quiet, working;

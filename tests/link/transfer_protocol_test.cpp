@@ -411,6 +411,9 @@ TEST_F(TransferProtocolTest, ChosenPortThatCannotBeOpened) {
                          u"選択されているポートは使用中、もしくは使用できません。\r\n"
                          u"他のアプリケーションでご使用の場合は、別のポートを選択するかアプリケーションを終了して下さい。\r\n"
                          u"この設定ソフトのみをご使用の場合は、もう一度ポートを選択し直してみて下さい。"));
+    // One fault, one box: the port's own report is part of it.
+    ASSERT_EQ(prompt_.boxes.size(), 1u);
+    EXPECT_NE(prompt_.boxes[0].text.find(u"G_CommOpen()のCreateFile()"), std::u16string::npos);
 }
 
 TEST_F(TransferProtocolTest, AutomaticSearchFindsTheDeviceAndClosesTheOtherPorts) {
@@ -428,8 +431,24 @@ TEST_F(TransferProtocolTest, AutomaticSearchFindsTheDeviceAndClosesTheOtherPorts
     EXPECT_EQ(G_CommHandle[1], -1);
     EXPECT_EQ(G_CommHandle[2], -1);
     EXPECT_EQ(G_CommHandle[5], -1);  // closed by ClosePort
-    // The six ports without a device were reported as they failed to open.
-    EXPECT_EQ(prompt_.boxes.size(), 6u);
+    // The six numbers without a device are not ports: passed over silently.
+    EXPECT_TRUE(prompt_.boxes.empty());
+}
+
+TEST_F(TransferProtocolTest, AutomaticSearchReportsThePortsThatFailedInOneBox) {
+    DeviceSim quiet;
+    backend_.Attach(3, &quiet);
+    backend_.Attach(4, &quiet);
+    backend_.SetBusy(3, true);
+    backend_.SetBusy(4, true);
+    backend_.Attach(5, &device_);
+    backend_.Attach(1, nullptr);
+    state_.autoPort = true;
+    ASSERT_EQ(Run(true), 0);
+    ASSERT_EQ(prompt_.boxes.size(), 1u);
+    EXPECT_NE(prompt_.boxes[0].text.find(u"COM3"), std::u16string::npos);
+    EXPECT_NE(prompt_.boxes[0].text.find(u"COM4"), std::u16string::npos);
+    EXPECT_NE(prompt_.boxes[0].text.find(u"170:"), std::u16string::npos);
 }
 
 TEST_F(TransferProtocolTest, AutomaticSearchAdoptsTheDeviceTypeWhenReading) {
@@ -465,7 +484,7 @@ TEST_F(TransferProtocolTest, AutomaticSearchPassesOverOldAndUnknownCodesUntilCan
         prompt_.boxes.clear();
         EXPECT_EQ(Run(true), -1);
         EXPECT_EQ(LogCount("エラー："), 0) << code;
-        EXPECT_EQ(prompt_.boxes.size(), 8u) << "only the ports that failed to open";
+        EXPECT_TRUE(prompt_.boxes.empty()) << "numbers without a device are passed over silently";
         EXPECT_EQ(G_CommHandle[1], -1);
     }
 }

@@ -8,6 +8,7 @@
 #include "text/cp932.h"
 #include "encoding/reference_data.h"
 #include "text/text_form.h"
+#include "support/atomic_file.h"
 
 namespace du21r::cli {
 
@@ -38,6 +39,68 @@ bool ReadSettingsForCommand(const std::string& path, const char* refusal) {
             break;
     }
     return false;
+}
+
+bool CheckSettingsOutput(const std::string& out) {
+    if (!SettingsFileWriteProtected(out)) return true;
+    std::fprintf(stderr,
+                 "du21r-cli: %s: no write permission; it is not replaced (--force does not override a missing "
+                 "write permission)\n",
+                 out.c_str());
+    return false;
+}
+
+bool WriteSettingsOutput(const std::string& out) {
+    std::string path = out;
+    SettingsWriteResult result;
+    if (WriteSettingsFile(path, true, &result)) return true;
+    switch (result.failure) {
+        case SettingsWriteFailure::NotWritable:
+            return CheckSettingsOutput(out);
+        default:
+            std::fprintf(stderr, "du21r-cli: %s: %s\n", out.c_str(), CannotBeWritten(result).c_str());
+            return false;
+    }
+}
+
+bool CheckRawOutput(const std::string& path) {
+    const char* what = nullptr;
+    switch (KindOfPath(path)) {
+        case PathKind::Missing:
+        case PathKind::Regular:
+            return true;
+        case PathKind::Symlink: what = "a symbolic link"; break;
+        case PathKind::Directory: what = "a folder"; break;
+        case PathKind::Other: what = "a device, pipe or socket"; break;
+    }
+    std::fprintf(stderr, "du21r-cli: %s is %s, not a regular file; it is not replaced\n", path.c_str(), what);
+    return false;
+}
+
+std::string VisibleText(const std::u16string& text) {
+    std::u16string out;
+    auto hex = [&](const char* prefix, unsigned value, int digits) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%s%0*X", prefix, digits, value);
+        for (const char* p = buf; *p; ++p) out += static_cast<char16_t>(*p);
+    };
+    for (char16_t c : text) {
+        switch (c) {
+            case u'\\': out += u"\\\\"; continue;
+            case u'\t': out += u"\\t"; continue;
+            case u'\r': out += u"\\r"; continue;
+            case u'\n': out += u"\\n"; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F)
+            hex("\\x", c, 2);
+        else if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+                 (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF)
+            hex("\\u", c, 4);
+        else
+            out += c;
+    }
+    return ToUtf8(out);
 }
 
 std::string CannotBeRead(const DuError& e) { return std::string("cannot be read: ") + e.what(); }

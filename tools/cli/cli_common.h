@@ -23,6 +23,25 @@ bool ReadSettingsForCommand(const std::string& path, const char* refusal = "refu
 // table, or (when `needNgNumbers`) no number that may never be registered.
 bool CheckReference(const std::string& path, bool needNgNumbers);
 
+// Checks before any work that the settings file `out` may be written: an
+// existing file without write permission is never replaced, --force or not.
+// False, explained on standard error, when it may not.
+bool CheckSettingsOutput(const std::string& out);
+
+// Writes Settings to `out` (replacing it); false, explained on standard error.
+bool WriteSettingsOutput(const std::string& out);
+
+// Checks that a raw output file (memory dump) may be written at `path`: a new
+// name or a regular file, never a symbolic link, device or folder. False,
+// explained on standard error, when it may not.
+bool CheckRawOutput(const std::string& path);
+
+// A text from a file as UTF-8 that is safe to print on a terminal: control
+// characters (C0, DEL, C1, line separators and direction overrides) appear as
+// visible escapes ("\t", "\r", "\n", "\x1B", "\u0085"), and a backslash as
+// "\\" so that an escape in the output always means one character.
+std::string VisibleText(const std::u16string& text);
+
 // How a failure of the reference data file's loading is worded after its path.
 std::string CannotBeRead(const DuError& e);
 

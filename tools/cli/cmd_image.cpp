@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,9 +59,16 @@ bool WriteOut(const std::string& text) {
     return std::fflush(stdout) == 0;
 }
 
+// A dump is only ever written to a new name or over a regular file.
 bool WriteDump(const std::string& path, const std::vector<uint8_t>& buffer, size_t size) {
-    if (ReplaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(buffer.data()), size))) return true;
-    std::fprintf(stderr, "du21r-cli: %s: cannot be written\n", path.c_str());
+    if (!CheckRawOutput(path)) return false;
+    ReplaceOptions options;
+    options.regularFileOnly = true;
+    int error = 0;
+    if (ReplaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(buffer.data()), size), &error,
+                              options))
+        return true;
+    std::fprintf(stderr, "du21r-cli: %s: cannot be written: %s\n", path.c_str(), std::strerror(error));
     return false;
 }
 
@@ -138,6 +146,7 @@ int LoadImage(const LoadImageOptions& o) {
         std::fprintf(stderr, "du21r-cli: %s exists; give --force to replace it\n", out.c_str());
         return 2;
     }
+    if (!CheckSettingsOutput(out)) return 2;
     std::vector<uint8_t> inside, outside;
     if (!ReadDump(files[0], kInsideMemorySize, inside) || !ReadDump(files[1], kOutsideMemorySize, outside))
         return 2;
@@ -159,11 +168,7 @@ int LoadImage(const LoadImageOptions& o) {
                      GetSysLogPath().c_str());
         return 1;
     }
-    SettingsWriteResult written;
-    if (!WriteSettingsFile(out, true, &written)) {
-        std::fprintf(stderr, "du21r-cli: %s: %s\n", files[2].c_str(), CannotBeWritten(written).c_str());
-        return 2;
-    }
+    if (!WriteSettingsOutput(out)) return 2;
     return 0;
 }
 

@@ -33,7 +33,8 @@ int Show(const std::vector<std::string>& args) {
     SetCurrentPrompt(nullptr);
     if (!ok) return 2;
     std::string out = "[" + ToUtf8(kSettingsSection) + "]\n";
-    for (const auto& [key, value] : SettingsFileEntries(s)) out += ToUtf8(key) + "=" + ToUtf8(value) + "\n";
+    // Values are printed with visible escapes: a file cannot reach the terminal's controls.
+    for (const auto& [key, value] : SettingsFileEntries(s)) out += ToUtf8(key) + "=" + VisibleText(value) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 2;
 }
@@ -51,7 +52,7 @@ int Diff(const std::vector<std::string>& args) {
     std::string out;
     for (size_t k = 0; k < ea.size() && k < eb.size(); ++k) {
         if (ea[k].second == eb[k].second) continue;
-        out += ToUtf8(ea[k].first) + "\t" + ToUtf8(ea[k].second) + "\t" + ToUtf8(eb[k].second) + "\n";
+        out += ToUtf8(ea[k].first) + "\t" + VisibleText(ea[k].second) + "\t" + VisibleText(eb[k].second) + "\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (std::fflush(stdout) != 0) return 2;

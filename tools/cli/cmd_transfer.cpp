@@ -80,6 +80,10 @@ int Read(Parsed p) {
         std::fprintf(stderr, "du21r-cli: %s exists (use --force to replace it)\n", out.c_str());
         return kFailed;
     }
+    if (!CheckSettingsOutput(out)) return kFailed;
+    if (!p.dumpDir.empty() &&
+        (!CheckRawOutput(p.dumpDir + "/internal.bin") || !CheckRawOutput(p.dumpDir + "/external.bin")))
+        return kFailed;
     // Without --type the device's own announcement decides; A until then.
     const bool adoptType = p.type.empty();
     CurrentType = p.type == "D" || p.type == "d" ? kTypeD : kTypeA;
@@ -113,11 +117,7 @@ int Read(Parsed p) {
         code = kRefused;
     } else if (code == kDone) {
         Settings.ModelCode = CurrentType;
-        SettingsWriteResult written;
-        if (!WriteSettingsFile(out, true, &written)) {
-            std::fprintf(stderr, "du21r-cli: %s: %s\n", out.c_str(), CannotBeWritten(written).c_str());
-            code = kFailed;
-        }
+        if (!WriteSettingsOutput(out)) code = kFailed;
         // Only a completed read replaces earlier dumps.
         std::string error;
         if (!p.dumpDir.empty() &&
@@ -169,8 +169,7 @@ int Monitor(Parsed p) {
     PortMonitor monitor;
     if (p.port->automatic) {
         if (monitor.OpenAll() == 0) {
-            MsgBox(u"ポートは全て使用中、もしくは使用できません\r\n", PromptButtons::OK, PromptIcon::Information,
-                   u"ポートのオープンエラー");
+            MsgBox(monitor.NoPortMessage(), PromptButtons::OK, PromptIcon::Information, u"ポートのオープンエラー");
             SetCurrentPrompt(nullptr);
             return kFailed;
         }

@@ -77,8 +77,7 @@ frmLogging::frmLogging(std::function<void()> onClosed, QWidget* parent)
     // Window load.
     if (monitor_.OpenAll() == 0) {
         UpdateCaption();
-        MsgBox(std::u16string(u"ポートは全て使用中、もしくは使用できません") + u"\r\n", PromptButtons::OK,
-               PromptIcon::Information, u"ポートのオープンエラー");
+        MsgBox(monitor_.NoPortMessage(), PromptButtons::OK, PromptIcon::Information, u"ポートのオープンエラー");
     }
     UpdateCaption();
     Timer1_ = new QTimer(this);
