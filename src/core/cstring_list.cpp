@@ -192,17 +192,34 @@ void CStringList::InsertAt(int32_t i, const std::u16string& S, const ListObject&
     ++count_;
 }
 
+// The sort works on the positions of the entries rather than on the entries
+// themselves: it makes exactly the comparisons and exchanges of the in-place
+// sort, so equal strings end in the same order, but an exchange moves two
+// integers instead of two texts with their objects. The entries are moved
+// once, into their final places, at the end.
 void CStringList::QuickSortRange(int32_t L, int32_t R) {
+    if (R <= L) return;
+    std::vector<int32_t> order(static_cast<size_t>(R) + 1);
+    for (int32_t k = 0; k <= R; ++k) order[static_cast<size_t>(k)] = k;
+    QuickSortOrder(order.data(), L, R);
+    std::vector<Item> sorted;
+    sorted.reserve(static_cast<size_t>(R - L + 1));
+    for (int32_t k = L; k <= R; ++k) sorted.push_back(std::move(items_[static_cast<size_t>(order[static_cast<size_t>(k)])]));
+    std::move(sorted.begin(), sorted.end(), items_.begin() + L);
+}
+
+void CStringList::QuickSortOrder(int32_t* order, int32_t L, int32_t R) const {
+    auto text = [this, order](int32_t k) -> const std::u16string& { return items_[static_cast<size_t>(order[k])].s; };
     int32_t I;
     do {
         I = L;
         int32_t J = R;
         int32_t P = HalfRoundedEven(int64_t{L} + R);
         do {
-            while (CompareStrings(items_[I].s, items_[P].s) < 0) ++I;
-            while (CompareStrings(items_[J].s, items_[P].s) > 0) --J;
+            while (CompareStrings(text(I), text(P)) < 0) ++I;
+            while (CompareStrings(text(J), text(P)) > 0) --J;
             if (I <= J) {
-                SwapItems(I, J);
+                std::swap(order[I], order[J]);
                 if (P == I)
                     P = J;
                 else if (P == J)
@@ -211,7 +228,7 @@ void CStringList::QuickSortRange(int32_t L, int32_t R) {
                 --J;
             }
         } while (I <= J);
-        if (L < J) QuickSortRange(L, J);
+        if (L < J) QuickSortOrder(order, L, J);
         L = I;
     } while (I < R);
 }

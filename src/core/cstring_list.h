@@ -57,6 +57,8 @@ private:
     void GrowCapacity();
     void InsertAt(int32_t i, const std::u16string& S, const ListObject& AObject);
     void QuickSortRange(int32_t L, int32_t R);
+    // The sort itself over order[L..R], positions of entries.
+    void QuickSortOrder(int32_t* order, int32_t L, int32_t R) const;
     void SortList();
     void SortUnlessSorted();
 

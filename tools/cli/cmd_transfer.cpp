@@ -200,9 +200,10 @@ bool TakePort(Parsed& p) {
 bool LoadReferenceData() {
     return LoadReferenceFile(
         [](const std::string& reference) {
-            LoadCodeTables(reference);
-            LoadCenterLists(reference, CurrentType);
-            LoadNgNumbers(reference);
+            const Cls_Ini document = ReadReferenceData(reference);
+            LoadCodeTables(document);
+            LoadCenterLists(document, CurrentType);
+            LoadNgNumbers(document);
         },
         [](const DuError& e) { return ToUtf8(e.Description()); });
 }

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QPointer>
 #include <vector>
 
 #include "ui/core/frmSelSVType.h"
 #include "ui/editor/frmSV21.h"
+#include "core/device_settings.h"
 #include "encoding/reference_data.h"
 #include "ui/link/frmDontShow.h"
 
@@ -34,7 +36,51 @@ void QtStartupHost::ShowTypeSelection() {
     selection->show();
 }
 
-void QtStartupHost::LoadHiddenLogWindow() { LoadDontShow(); }
+namespace {
+
+// Loads the hidden log window once the first frame of the application is on
+// the screen, so the user sees the selection window without waiting for a
+// window he does not see. It waits for the first paint of any visible window
+// (the selection window, or the main window should a choice come first) and
+// loads the window from the event loop just after that frame is flushed. The
+// end of the application before then cancels the load.
+class HiddenWindowLoader : public QObject {
+public:
+    HiddenWindowLoader() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isVisible()) {
+            painted_ = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!AppEnding) LoadDontShow();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+QPointer<HiddenWindowLoader>& PendingLoader() {
+    static QPointer<HiddenWindowLoader> loader;
+    return loader;
+}
+
+void CancelHiddenWindowLoad() { delete PendingLoader().data(); }
+
+}  // namespace
+
+void QtStartupHost::LoadHiddenLogWindow() {
+    if (DontShowIfLoaded() != nullptr || !PendingLoader().isNull()) return;
+    PendingLoader() = new HiddenWindowLoader;
+}
 
 frmSV21* OpenMainWindow() {
     auto* main = new frmSV21;
@@ -43,7 +89,10 @@ frmSV21* OpenMainWindow() {
     return main;
 }
 
-void EndApplication() { UnloadDontShow(); }
+void EndApplication() {
+    CancelHiddenWindowLoad();
+    UnloadDontShow();
+}
 
 void UnloadAllWindows() {
     // Only windows without a parent: a parent deletes its own dialogs.
@@ -52,6 +101,7 @@ void UnloadAllWindows() {
         if (w->parentWidget() == nullptr) windows.emplace_back(w);
     }
     for (const QPointer<QWidget>& w : windows) delete w.data();
+    CancelHiddenWindowLoad();
     UnloadDontShow();
 }
 
