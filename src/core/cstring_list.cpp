@@ -1,6 +1,7 @@
 #include "core/cstring_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "support/du_error.h"
@@ -30,6 +31,26 @@ char16_t FoldCase(char16_t c) {
     if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + (u'a' - u'A'));
     if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 0x20);
     return c;
+}
+
+// Binary comparison of two texts, code unit by code unit. Four units are
+// compared at a time until two differ, which matters for long lists of texts
+// sharing long beginnings (telephone numbers).
+int32_t CompareExact(const std::u16string& S1, const std::u16string& S2) {
+    const size_t n = std::min(S1.size(), S2.size());
+    const char16_t* a = S1.data();
+    const char16_t* b = S2.data();
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, b + k, sizeof y);
+        if (x != y) break;
+    }
+    for (; k < n; ++k)
+        if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+    if (S1.size() == S2.size()) return 0;
+    return S1.size() < S2.size() ? -1 : 1;
 }
 
 }  // namespace
@@ -152,10 +173,7 @@ void CStringList::PutObject(int32_t Index, const ListObject& AObject) {
 }
 
 int32_t CStringList::CompareStrings(const std::u16string& S1, const std::u16string& S2) const {
-    if (caseSensitive_) {
-        int r = S1.compare(S2);
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
+    if (caseSensitive_) return CompareExact(S1, S2);
     size_t n = std::min(S1.size(), S2.size());
     for (size_t k = 0; k < n; ++k) {
         char16_t a = FoldCase(S1[k]);
@@ -237,7 +255,61 @@ void CStringList::SortList() { SortUnlessSorted(); }
 
 void CStringList::SortUnlessSorted() {
     if (sorted_) return;
-    if (count_ > 1) QuickSortRange(0, count_ - 1);
+    if (count_ > 1 && !SortDistinct()) QuickSortRange(0, count_ - 1);
+}
+
+// Strings that all differ have exactly one ascending order, whatever sort
+// finds it; only equal strings depend on the sort's own steps. So a list of
+// distinct strings may be put in order by a quicker way: ascending runs are
+// found and merged (a list loaded in file order is mostly in order already),
+// or, when the runs are many, sorted by the standard sort. Should two strings
+// compare equal, the list is left as it was and false returned.
+bool CStringList::SortDistinct() {
+    const auto n = static_cast<size_t>(count_);
+    auto less = [this](int32_t i, int32_t j) {
+        return CompareStrings(items_[static_cast<size_t>(i)].s, items_[static_cast<size_t>(j)].s) < 0;
+    };
+    std::vector<int32_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
+    std::vector<size_t> bounds{0};  // where each ascending run starts
+    for (size_t k = 1; k < n; ++k) {
+        const int32_t c = CompareStrings(items_[k - 1].s, items_[k].s);
+        if (c == 0) return false;
+        if (c > 0) bounds.push_back(k);
+    }
+    if (bounds.size() == 1) return true;  // in order already
+    if (bounds.size() <= 64) {
+        bounds.push_back(n);
+        std::vector<int32_t> merged(n);
+        while (bounds.size() > 2) {
+            std::vector<size_t> next{0};
+            size_t r = 0;
+            for (; r + 2 < bounds.size(); r += 2) {
+                std::merge(order.begin() + static_cast<ptrdiff_t>(bounds[r]),
+                           order.begin() + static_cast<ptrdiff_t>(bounds[r + 1]),
+                           order.begin() + static_cast<ptrdiff_t>(bounds[r + 1]),
+                           order.begin() + static_cast<ptrdiff_t>(bounds[r + 2]),
+                           merged.begin() + static_cast<ptrdiff_t>(bounds[r]), less);
+                next.push_back(bounds[r + 2]);
+            }
+            if (r + 1 < bounds.size()) {
+                std::copy(order.begin() + static_cast<ptrdiff_t>(bounds[r]), order.end(),
+                          merged.begin() + static_cast<ptrdiff_t>(bounds[r]));
+                if (next.back() != n) next.push_back(n);
+            }
+            order.swap(merged);
+            bounds.swap(next);
+        }
+    } else {
+        std::sort(order.begin(), order.end(), less);
+    }
+    for (size_t k = 1; k < n; ++k)
+        if (!less(order[k - 1], order[k])) return false;
+    std::vector<Item> sorted;
+    sorted.reserve(n);
+    for (int32_t k : order) sorted.push_back(std::move(items_[static_cast<size_t>(k)]));
+    std::move(sorted.begin(), sorted.end(), items_.begin());
+    return true;
 }
 
 }  // namespace du21r

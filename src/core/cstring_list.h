@@ -61,6 +61,7 @@ private:
     void QuickSortOrder(int32_t* order, int32_t L, int32_t R) const;
     void SortList();
     void SortUnlessSorted();
+    bool SortDistinct();
 
     std::vector<Item> items_;  // slots 0..capacity_-1; 0..count_-1 in use
     int32_t count_ = 0;
