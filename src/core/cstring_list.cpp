@@ -69,6 +69,15 @@ void CStringList::Sorted(bool value) {
 
 int32_t CStringList::Add(const std::u16string& S) { return AddObject(S, int32_t{1}); }
 
+int32_t CStringList::Add(std::u16string&& S) { return AddObject(std::move(S), int32_t{1}); }
+
+int32_t CStringList::AddObject(std::u16string&& S, ListObject&& AObject) {
+    if (sorted_) return AddObject(static_cast<const std::u16string&>(S), static_cast<const ListObject&>(AObject));
+    const int32_t i = count_;
+    InsertAt(i, Item{std::move(S), std::move(AObject)});
+    return i;
+}
+
 int32_t CStringList::AddObject(const std::u16string& S, const ListObject& AObject) {
     int32_t i;
     if (sorted_) {
@@ -204,9 +213,13 @@ void CStringList::GrowCapacity() {
 }
 
 void CStringList::InsertAt(int32_t i, const std::u16string& S, const ListObject& AObject) {
+    InsertAt(i, Item{S, AObject});
+}
+
+void CStringList::InsertAt(int32_t i, Item&& item) {
     if (count_ == capacity_) GrowCapacity();
     std::move_backward(items_.begin() + i, items_.begin() + count_, items_.begin() + count_ + 1);
-    items_[i] = Item{S, AObject};
+    items_[static_cast<size_t>(i)] = std::move(item);
     ++count_;
 }
 

@@ -246,32 +246,40 @@ int32_t Cp932Char(int32_t code) {
 }
 
 bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset) {
-    const Tables& t = GetTables();
-    out.clear();
-    out.reserve(bytes.size());
+    const int32_t* toChar = GetTables().toChar.data();
+    // Written through a pointer into room for the longest result (one unit
+    // per byte), then cut to what was written.
+    out.resize(bytes.size());
+    char16_t* const begin = out.data();
+    char16_t* o = begin;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
     size_t i = 0;
-    while (i < bytes.size()) {
-        uint8_t b = static_cast<uint8_t>(bytes[i]);
+    bool whole = true;
+    while (i < n) {
+        const uint8_t b = p[i];
         int32_t ch;
         size_t len = 1;
         if (IsCp932LeadByte(b)) {
-            if (i + 1 >= bytes.size()) {
+            if (i + 1 >= n) {
                 ch = -1;
             } else {
-                ch = t.toChar[b * 256 + static_cast<uint8_t>(bytes[i + 1])];
+                ch = toChar[b * 256 + p[i + 1]];
                 len = 2;
             }
         } else {
-            ch = t.toChar[b];
+            ch = toChar[b];
         }
         if (ch < 0) {
             if (badOffset) *badOffset = i;
-            return false;
+            whole = false;
+            break;
         }
-        out.push_back(static_cast<char16_t>(ch));
+        *o++ = static_cast<char16_t>(ch);
         i += len;
     }
-    return true;
+    out.resize(static_cast<size_t>(o - begin));
+    return whole;
 }
 
 bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex) {
