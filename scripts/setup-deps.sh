@@ -3,8 +3,11 @@
 # Usage: scripts/setup-deps.sh [build|run|fuzz]...   (default: build)
 set -euo pipefail
 
+# qt6-translations-l10n: Qt's own Japanese texts (standard buttons, file
+# dialogs); the window tests check them.
 want=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev libfontconfig-dev
-      libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev qt6-translations-l10n fonts-noto-cjk
+      poppler-utils)
 for kind in "$@"; do
   case "$kind" in
     build) ;;

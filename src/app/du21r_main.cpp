@@ -3,6 +3,7 @@
 // the data files beside the program, loads the code tables and offers the
 // device type choice; from then on the windows own the application's life.
 #include <QApplication>
+#include <QFont>
 
 #include "core/startup.h"
 #include "ui/core/startup_qt.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
 
     du21r::QtPrompt prompt;
     du21r::SetCurrentPrompt(&prompt);
+    du21r::WarnIfNoJapaneseFont(du21r::CanShowJapanese(QApplication::font()));
 
     du21r::QtStartupHost host;
     if (du21r::RunStartup(host) == du21r::StartupResult::Failed) {

@@ -425,7 +425,8 @@ void Cls_Ini::RebuildLines() {
     lines_ = std::move(out);
 }
 
-bool Cls_Ini::Save() {
+bool Cls_Ini::Save(int* error) {
+    if (error) *error = 0;
     if (path_.empty()) return false;
     RebuildLines();
     std::string bytes;
@@ -437,7 +438,7 @@ bool Cls_Ini::Save() {
         bytes += encoded;
         bytes += "\r\n";
     }
-    return ReplaceFileAtomically(path_, bytes);
+    return ReplaceFileAtomically(path_, bytes, error);
 }
 
 void Cls_Ini::Release() {

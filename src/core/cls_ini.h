@@ -53,8 +53,9 @@ public:
     // False when the file cannot be written completely, or when a line holds a
     // character code page 932 cannot represent or a CR (which would split it on
     // the next read). The file is replaced atomically, so on failure the old one
-    // is still there, unchanged.
-    bool Save();
+    // is still there, unchanged. `error` (when given) receives the errno of a
+    // failed write, or 0 when the document itself could not be written as text.
+    bool Save(int* error = nullptr);
     void Release();
 
     const std::u16string& Section() const { return section_; }

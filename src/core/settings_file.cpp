@@ -1,6 +1,7 @@
 #include "core/settings_file.h"
 
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <type_traits>
 #include <variant>
@@ -45,10 +46,22 @@ bool TypeChosen() { return CurrentType == kTypeA || CurrentType == kTypeD; }
 
 // Copies the settings file about to be replaced to "backup.ini" in the program
 // folder, replacing the previous backup.
-bool MakeBackup(const std::string& path) {
+bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes, kMaxBackupBytes) != FileReadStatus::Ok) return false;
-    return ReplaceFileAtomically(ProgramFilePath(kBackupFileName), bytes);
+    const FileReadStatus read = ReadWholeFile(path, bytes, kMaxBackupBytes);
+    if (read != FileReadStatus::Ok) {
+        r.failure = SettingsWriteFailure::OldFile;
+        r.file = path;
+        r.error = read == FileReadStatus::CannotOpen ? errno : 0;
+        return false;
+    }
+    const std::string backup = ProgramFilePath(kBackupFileName);
+    if (!ReplaceFileAtomically(backup, bytes, &r.error)) {
+        r.failure = SettingsWriteFailure::Backup;
+        r.file = backup;
+        return false;
+    }
+    return true;
 }
 
 template <typename T>
@@ -147,7 +160,7 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
         // be read at all is a read failure.
         if (ini.ReadStatus() == IniReadStatus::Missing || ini.ReadStatus() == IniReadStatus::Unreadable) {
             r.failure = SettingsReadFailure::Unreadable;
-            r.detail = u"ファイルを読み込めません";
+            r.detail = u"ファイルを読み込めません。";
             WriteSysLogMsg(u"設定ファイルを読み込めません: " + FromUtf8(path));
             return false;
         }
@@ -191,21 +204,31 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
     return false;
 }
 
-bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
+bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result) {
+    SettingsWriteResult local;
+    SettingsWriteResult& r = result ? *result : local;
+    r = SettingsWriteResult{};
     // Without a chosen device type there is nothing to store; the existing file
     // is left alone rather than removed.
-    if (!TypeChosen() || path.empty()) return false;
+    if (!TypeChosen() || path.empty()) {
+        r.failure = SettingsWriteFailure::NoTypeChosen;
+        r.file = path;
+        return false;
+    }
+    r.failure = SettingsWriteFailure::Write;
+    r.file = path;
     try {
         if (FileExists(path)) {
             if (!overwriteSilently) {
                 PromptAnswer answer =
                     MsgBox(OverwriteQuestion(path), PromptButtons::YesNo, PromptIcon::Question, kSaveTitle);
                 if (answer != PromptAnswer::Yes) {
+                    r.failure = SettingsWriteFailure::Declined;
                     path.clear();
                     return false;
                 }
             }
-            if (!MakeBackup(path)) {
+            if (!MakeBackup(path, r)) {
                 WriteSysLogMsg(u"設定ファイルのバックアップに失敗しました: " + FromUtf8(path));
                 return false;
             }
@@ -230,10 +253,11 @@ bool WriteSettingsFile(std::string& path, bool overwriteSilently) {
                 },
                 b.field);
         }
-        if (!ini.Save()) {
+        if (!ini.Save(&r.error)) {
             WriteSysLogMsg(u"設定ファイルの書き込みに失敗しました: " + FromUtf8(path));
             return false;
         }
+        r = SettingsWriteResult{};
         return true;
     } catch (const DuError& e) {
         LogErrMsg(e.Number(), e.Description() + u" " + FromUtf8(path), kModuleSource, 0);

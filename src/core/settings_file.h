@@ -38,12 +38,29 @@ struct SettingsReadResult {
 // CurrentType to its ModelCode.
 bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = nullptr);
 
+// Why a write failed, for the message that tells the user.
+enum class SettingsWriteFailure {
+    None,
+    Declined,      // the user chose not to replace the existing file
+    NoTypeChosen,  // nothing to store yet
+    OldFile,       // the file to be replaced could not be read for its backup copy
+    Backup,        // "backup.ini" could not be written
+    Write,         // the settings file could not be written
+};
+
+struct SettingsWriteResult {
+    SettingsWriteFailure failure = SettingsWriteFailure::None;
+    std::string file;  // the file that failed: the settings file or "backup.ini"
+    int error = 0;     // errno of the failed step; 0 when it is not a system failure
+};
+
 // Stores Settings in `path`. When the file exists it is replaced only after the
 // user agreed (or at once when `overwriteSilently`), and its old contents go to
 // "backup.ini" first. When the user declines, `path` becomes "" and the result is
 // false. The new file is written beside the old one and renamed into place, so a
-// failed save leaves the previous file as it was and returns false.
-bool WriteSettingsFile(std::string& path, bool overwriteSilently);
+// failed save leaves the previous file as it was and returns false; `result`
+// (when given) then tells which file failed and why.
+bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result = nullptr);
 
 // One key of a settings file bound to its field of a record: the key text, the
 // field, and the value the reader uses when the key is missing.

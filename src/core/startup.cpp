@@ -59,6 +59,21 @@ StartupResult RunStartup(StartupHost& host) {
     return StartupResult::Running;
 }
 
+std::u16string MissingJapaneseFontText() {
+    const std::u16string package = FromUtf8(kJapaneseFontPackage);
+    return u"日本語のフォントがインストールされていないため、画面の文字を表示できません。\r\n"
+           u"パッケージ " + package + u" をインストールしてから、もう一度起動してください。\r\n"
+           u"\r\n"
+           u"No Japanese font is installed, so the texts of this program cannot be shown.\r\n"
+           u"Install the package " + package + u" (sudo apt-get install " + package +
+           u") and start DU21R again.";
+}
+
+void WarnIfNoJapaneseFont(bool canShowJapanese) {
+    if (canShowJapanese) return;
+    MsgBox(MissingJapaneseFontText(), PromptButtons::OK, PromptIcon::Exclamation, kMissingFontTitle);
+}
+
 bool EndCommand(EndHost& host) {
     if (host.ConfirmSaveChanges() == -1) return false;
     AppEnding = true;

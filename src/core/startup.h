@@ -22,6 +22,15 @@ inline constexpr char16_t kReferenceMissingMessage[] = u"コード変換用フ�
 inline constexpr char16_t kStepPictureMissingLog[] = u"転送説明用ファイルが見つかりません。";
 inline constexpr char16_t kStepPictureMissingMessage[] = u"転送説明用ファイルが見つかりません。\r\n再セットアップして下さい。";
 
+// Without a Japanese font every text of the windows is drawn as empty boxes.
+// The box that says so is in English too (the Japanese may not be readable)
+// and names the package that brings the font.
+inline constexpr char kJapaneseFontPackage[] = "fonts-noto-cjk";
+inline constexpr char16_t kMissingFontTitle[] = u"DU21R";
+std::u16string MissingJapaneseFontText();
+// Shows that box (once, at start-up) when `canShowJapanese` is false.
+void WarnIfNoJapaneseFont(bool canShowJapanese);
+
 // Device version assumed until a device reports its own.
 inline constexpr int16_t kInitialDeviceVersion = 300;
 

@@ -1,6 +1,7 @@
 #include "editor/file_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 #include "core/cls_ini.h"
@@ -10,8 +11,10 @@
 #include "text/cp932.h"
 #include "encoding/reference_data.h"
 #include "link/transfer_log.h"
+#include "support/api_error.h"
 #include "support/du_error.h"
 #include "support/syslog.h"
+#include "support/win_error_texts.h"
 
 namespace du21r {
 namespace {
@@ -26,13 +29,54 @@ std::u16string RecentKey(int n) { return u"FILE" + FromUtf8(std::to_string(n)); 
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-void ShowOpenFailed(const std::string& path) {
-    MsgBox(FromUtf8(path) + kOpenFailedSuffix, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
+void ShowOpenFailed(const std::string& path, const std::u16string& reason) {
+    std::u16string text = FromUtf8(path) + kOpenFailedSuffix;
+    if (!reason.empty()) text += u"\r\n" + reason;
+    MsgBox(text, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
+}
+
+// Why a read failed, for the box that follows; empty where the reader has
+// already shown its own message.
+std::u16string OpenFailureReason(const SettingsReadResult& r) {
+    switch (r.failure) {
+        case SettingsReadFailure::NotFound:
+            return u"ファイルが見つかりません。";
+        case SettingsReadFailure::Unreadable:
+            return r.detail.empty() ? u"ファイルを読み込めません。" : r.detail;
+        default:
+            return {};
+    }
 }
 
 }  // namespace
 
 std::u16string SaveChangesQuestion() { return u"設定内容の変更があります。\r\n現在の設定を保存しますか？"; }
+
+std::u16string FileErrorReason(int error) {
+    switch (error) {
+        case 0:
+            return {};
+        case EACCES:
+        case EPERM:
+            return u"アクセス権がありません。";
+        case EROFS:
+            return u"読み取り専用の場所です。";
+        case ENOSPC:
+        case EDQUOT:
+            return u"ディスクの空き容量が足りません。";
+        case ENOENT:
+        case ENOTDIR:
+            return u"フォルダが見つかりません。";
+        case EISDIR:
+            return u"同じ名前のフォルダがあります。";
+        case ENAMETOOLONG:
+            return u"ファイル名が長すぎます。";
+        default: {
+            const std::u16string text = WinErrorText(WindowsErrorFromErrno(error));
+            return text.empty() ? u"エラー番号 " + FromUtf8(std::to_string(error)) : text;
+        }
+    }
+}
 
 template <typename F>
 void FileCommands::Guarded(F&& command) {
@@ -78,16 +122,47 @@ std::u16string UnstorableCharacterNote(const DeviceSettings& record) {
 
 }  // namespace
 
+namespace {
+
+// The box after a failed save: the file, then why, then what to do.
+std::u16string SaveFailureText(const std::string& chosen, const SettingsWriteResult& r) {
+    std::u16string text = FromUtf8(chosen) + kSaveFailedSuffix;
+    const std::u16string reason = FileErrorReason(r.error);
+    switch (r.failure) {
+        case SettingsWriteFailure::Backup:
+            text += u"\r\nバックアップファイル " + FromUtf8(r.file) + u" に書き込めません。";
+            if (!reason.empty()) text += u"\r\n" + reason;
+            text += u"\r\nこのファイルを書き込めるようにしてから、もう一度保存してください。";
+            return text;
+        case SettingsWriteFailure::OldFile:
+            text += u"\r\n置き換える前のファイルを読み込めません。";
+            if (!reason.empty()) text += u"\r\n" + reason;
+            text += u"\r\n別の名前を付けて保存してください。";
+            return text;
+        default:
+            break;
+    }
+    if (!reason.empty()) {
+        text += u"\r\n" + reason;
+        text += r.error == ENOSPC || r.error == EDQUOT
+                    ? u"\r\n空き容量を作るか、別の場所に保存してください。"
+                    : u"\r\n別の場所を選んで保存してください。";
+        return text;
+    }
+    const std::u16string note = UnstorableCharacterNote(Settings);
+    if (!note.empty()) text += u"\r\n" + note;
+    return text;
+}
+
+}  // namespace
+
 bool FileCommands::WriteTo(std::string& path, bool overwriteSilently) {
     const std::string chosen = path;
-    if (WriteSettingsFile(path, overwriteSilently)) return true;
-    // An empty path means the user declined to overwrite: nothing to report.
-    if (!path.empty()) {
-        std::u16string text = FromUtf8(chosen) + kSaveFailedSuffix;
-        const std::u16string note = UnstorableCharacterNote(Settings);
-        if (!note.empty()) text += u"\r\n" + note;
-        MsgBox(text, PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
-    }
+    SettingsWriteResult result;
+    if (WriteSettingsFile(path, overwriteSilently, &result)) return true;
+    // The user declined to overwrite: nothing to report.
+    if (result.failure != SettingsWriteFailure::Declined)
+        MsgBox(SaveFailureText(chosen, result), PromptButtons::OK, PromptIcon::Exclamation, kAppTitle);
     return false;
 }
 
@@ -111,10 +186,11 @@ int16_t FileCommands::ConfirmSaveChanges() {
     switch (
         MsgBox(SaveChangesQuestion(), PromptButtons::YesNoCancel, PromptIcon::Question, kSaveQuestionTitle)) {
         case PromptAnswer::Yes: {
-            // The pending command goes on whether or not the file was written.
-            int16_t result = 1;
+            // The user asked for the edits to be kept: unless they are now in a
+            // file, the command that would drop them does not go on.
+            int16_t result = -1;
             Guarded([&] {
-                if (SaveAsFlow(true) == SaveAsResult::Cancelled) result = 0;
+                if (SaveAsFlow(true) == SaveAsResult::Written) result = 1;
             });
             return result;
         }
@@ -133,11 +209,14 @@ void FileCommands::NewConfigFile() {
     });
 }
 
+bool FileCommands::ReadTransFile() { return ConfirmSaveChanges() != -1; }
+
 void FileCommands::OpenChosen(const std::string& path) {
-    if (OpenSettingsFile(path))
+    std::u16string reason;
+    if (OpenSettingsFile(path, &reason))
         view_.ShowSettings();
     else
-        ShowOpenFailed(path);
+        ShowOpenFailed(path, reason);
 }
 
 void FileCommands::OpenConfigFile() {
@@ -149,13 +228,16 @@ void FileCommands::OpenConfigFile() {
     });
 }
 
-bool FileCommands::OpenSettingsFile(const std::string& path) {
+bool FileCommands::OpenSettingsFile(const std::string& path, std::u16string* reason) {
     const DeviceSettings before = Settings;
     const int16_t typeBefore = CurrentType;
     const std::string pathBefore = CurrentFilePath;
+    if (reason) reason->clear();
     try {
-        if (!ReadSettingsFile(path)) {
+        SettingsReadResult read;
+        if (!ReadSettingsFile(path, &read)) {
             Settings = before;
+            if (reason) *reason = OpenFailureReason(read);
             return false;
         }
         CurrentFilePath = path;

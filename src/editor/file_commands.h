@@ -24,6 +24,10 @@ inline constexpr char16_t kSaveFailedSuffix[] = u"は保存できませんでし
 inline constexpr char16_t kSaveQuestionTitle[] = u"設定内容の保存";
 std::u16string SaveChangesQuestion();
 
+// Why a file operation failed, from the errno of the failed call, in words for
+// the user ("" for 0).
+std::u16string FileErrorReason(int error);
+
 // What the commands need the main window to do.
 class FileCommandView {
   public:
@@ -42,8 +46,15 @@ class FileCommands {
   public:
     explicit FileCommands(FileCommandView& view) : view_(view) {}
 
-    // -1 when the user cancelled; 0 or 1 when the pending command goes on.
+    // -1 when the pending command must not go on: the user cancelled, or chose
+    // to save and no file was written (the dialog was cancelled, the overwrite
+    // declined or the save failed), so the edits stay. 0 when the user chose not
+    // to save (or nothing had changed), 1 when the settings were saved.
     int16_t ConfirmSaveChanges();
+
+    // mnuReadTransFile: asks the unsaved-changes question before the read
+    // replaces the settings; true when the transfer wizard may open.
+    bool ReadTransFile();
 
     // Menu commands.
     void NewConfigFile();     // mnuNewConfigFile
@@ -60,8 +71,10 @@ class FileCommands {
     void DataWrited();
 
     // Reads a settings file into Settings and binds the window to it. On
-    // failure Settings, CurrentType and CurrentFilePath stay as they were.
-    bool OpenSettingsFile(const std::string& path);
+    // failure Settings, CurrentType and CurrentFilePath stay as they were, and
+    // `reason` (when given) says why, unless the reader has already told the
+    // user (then it is left empty).
+    bool OpenSettingsFile(const std::string& path, std::u16string* reason = nullptr);
 
     // The recent-file list (most recent first, at most ten, case-insensitive).
     const CStringList& RecentFiles() const { return recentFiles_; }
@@ -75,7 +88,7 @@ class FileCommands {
   private:
     enum class SaveAsResult { Cancelled, Written, NotWritten };
     SaveAsResult SaveAsFlow(bool addToRecent);
-    // Writes Settings to `path`; tells the user when the file could not be written.
+    // Writes Settings to `path`; tells the user when and why the file could not be written.
     bool WriteTo(std::string& path, bool overwriteSilently);
     FileDialogRequest DialogRequest(bool forSaving) const;
     void OpenChosen(const std::string& path);

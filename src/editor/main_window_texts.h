@@ -64,6 +64,11 @@ inline constexpr char16_t kMnuOverwriteFile[] = u"上書き保存(&S)";
 inline constexpr char16_t kMnuMakeConfigFile[] = u"名前を付けて保存(&A)...";
 inline constexpr char16_t kMnuReadTransFile[] = u"本体から設定を読み込む(&R)...";
 inline constexpr char16_t kMnuLog[] = u"ログ表示...";
+// The device's backups, verify and the settings sheet.
+inline constexpr char16_t kMnuRestoreDevice[] = u"本体の設定を元に戻す...";
+inline constexpr char16_t kMnuVerifyDevice[] = u"本体の設定と照合...";
+inline constexpr char16_t kMnuPrint[] = u"印刷...";
+inline constexpr char16_t kMnuExportPdf[] = u"PDFに出力...";
 inline constexpr char16_t kMnuEndOfApp[] = u"終了(&X)";
 inline constexpr char16_t kMnuSendData[] = u"設定ﾃﾞｰﾀ転送(&R)";
 inline constexpr char16_t kMnuSelPort[] = u"通信ﾎﾟｰﾄ設定(&O)";

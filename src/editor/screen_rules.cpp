@@ -127,6 +127,17 @@ TabDecision DecideTab(int selectedTab, int currentTab) {
     return {false, selectedTab};
 }
 
+int TabAfterSettingsReplaced(int currentTab) { return DecideTab(currentTab, 1).tab; }
+
+int NeighbourTab(int currentTab, int step) {
+    int tab = currentTab;
+    for (int tries = 0; tries < 3; ++tries) {
+        tab = (tab - 1 + step + 3) % 3 + 1;
+        if (!DecideTab(tab, currentTab).refused) return tab;
+    }
+    return currentTab;
+}
+
 bool ApplyClearCallChoice(int k) {
     bool notice = false;
     switch (k) {

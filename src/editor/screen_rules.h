@@ -81,6 +81,15 @@ struct TabDecision {
 };
 TabDecision DecideTab(int selectedTab, int currentTab);
 
+// The tab to show once Settings were replaced behind the window (new settings,
+// a change of type, an opened file, a read from the device): the tab shown
+// when it may still be shown, else tab 1.
+int TabAfterSettingsReplaced(int currentTab);
+
+// The tab that Ctrl+Tab (step +1) or Ctrl+Shift+Tab (step -1) moves to from
+// `currentTab`, going round and passing over tab 3 while it would be refused.
+int NeighbourTab(int currentTab, int step);
+
 // optClearCallType(k) click: stores the choice into Settings; true when the
 // notice on the OFF/ON suffix is to be shown first (choosing button 2 while it
 // was not in force).

@@ -3,6 +3,7 @@
 #include "link/byte_text.h"
 #include "link/mdl_comm.h"
 #include "support/syslog.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {
@@ -139,6 +140,12 @@ std::vector<int16_t> PortMonitor::WatchedPorts() const {
     for (int16_t port = 1; port <= 9; ++port)
         if (flags_[port]) ports.push_back(port);
     return ports;
+}
+
+std::u16string LogFileNotOpenedText(const std::string& path) {
+    return u"ログファイルを開くプログラムが見つかりません。\r\nログファイルは次の場所にあります。"
+           u"テキストエディタなどで開いてください。\r\n" +
+           FromUtf8(path);
 }
 
 }  // namespace du21r

@@ -43,6 +43,11 @@ inline constexpr size_t kMonitorLogLimit = 16383;
 inline constexpr size_t kMonitorLogKeep = 8192;
 void AppendMonitorLog(std::u16string& box, const std::u16string& line);
 
+// "ログファイルを開く" when the desktop has no program to open the log file
+// with: the box that tells the user where the file is instead.
+inline constexpr char16_t kLogFileNotOpenedTitle[] = u"ログファイルを開く";
+std::u16string LogFileNotOpenedText(const std::string& path);
+
 inline constexpr char16_t kMonitorCaptionSuffix[] = u" - VE110";
 inline constexpr char16_t kMonitorSearching[] = u"通信ポート監視中";
 inline constexpr char16_t kMonitorClosed[] = u"ポートは閉じています";

@@ -393,6 +393,7 @@ int16_t TransferSession::SearchPorts() {
 // ---- the exchange ---------------------------------------------------------
 
 int16_t TransferSession::CheckVersion() {
+    versionLine_.clear();
     if (!Send("V\r")) {
         TransferError(u"送信V");
         return -1;
@@ -406,6 +407,7 @@ int16_t TransferSession::CheckVersion() {
     }
     line.pop_back();  // the CR
     std::u16string reply = BytesAsText(line);
+    versionLine_ = reply;
     Status(u"受信", reply);
     int32_t mainVersion = ParseDeviceVersion(reply);
     if (!IsVersion300OrLater(mainVersion)) {
@@ -481,6 +483,39 @@ int16_t TransferSession::ReadFromDevice() {
     return 0;
 }
 
+int16_t TransferSession::ReadBlock(bool internal, int32_t a, uint8_t* into) {
+    const std::string cmd = (internal ? "RI" : "RO") + Hex(a, internal ? 2 : 4);
+    if (!Send(cmd + "\r")) {
+        TransferError(internal ? u"送信" + Ascii(cmd) : u"送信(読み込み)");
+        return -1;
+    }
+    Status(u"送信", Ascii(cmd));
+    if (!WaitReceiveCount(kBlock) || !Receive(into, kBlock)) return -1;
+    G_viewComuniStatusBytes(u"受信", std::span<const uint8_t>(into, kBlock));
+    return 0;
+}
+
+int16_t TransferSession::ReadDeviceMemories(DeviceMemories& m) {
+    for (int32_t a = 0; a < kInternalMemory; a += kBlock)
+        if (ReadBlock(true, a, m.internal.data() + a) != 0) return -1;
+    m.holdsSettings = m.internal[0] != 0xFF;
+    // The header first; then, on a device with settings, the rest of the
+    // message memory its header states (a damaged length reads it all).
+    int32_t end = 2 * kBlock;
+    for (int32_t a = 0; a < end; a += kBlock) {
+        m.external.resize(static_cast<size_t>(a + kBlock));
+        if (ReadBlock(false, a, m.external.data() + a) != 0) return -1;
+        if (a == kBlock) {
+            m.statedLength = m.external[36] + 256 * m.external[37];
+            if (m.holdsSettings) {
+                const int32_t stated = std::min(m.statedLength, kExternalMemory);
+                end = std::max(end, (stated + kBlock - 1) / kBlock * kBlock);
+            }
+        }
+    }
+    return 0;
+}
+
 int16_t TransferSession::WriteBlock(bool internal, int32_t a) {
     const std::u16string digits = Ascii(Hex(a, internal ? 2 : 4));
     const std::u16string readCmd = (internal ? u"RI" : u"RO") + digits;
@@ -492,16 +527,18 @@ int16_t TransferSession::WriteBlock(bool internal, int32_t a) {
         return Send(bytes + "\r");
     };
 
-    // 1. The device's copy of the block.
-    if (!sendCmd(readCmd)) {
-        TransferError(internal ? u"送信" + readCmd : u"送信(読み込み)");
-        return -1;
+    // 1. The device's copy of the block, unless the write has read it already.
+    const uint8_t* device = nullptr;
+    if (before_ && internal) {
+        device = before_->internal.data() + a;
+    } else if (before_ && static_cast<size_t>(a + kBlock) <= before_->external.size()) {
+        device = before_->external.data() + a;
+    } else {
+        if (ReadBlock(internal, a, receive_.data()) != 0) return -1;
+        device = receive_.data();
     }
-    Status(u"送信", readCmd);
-    if (!WaitReceiveCount(kBlock) || !Receive(receive_.data(), kBlock)) return -1;
-    G_viewComuniStatusBytes(u"受信", std::span<const uint8_t>(receive_.data(), kBlock));
     // 2. Equal: nothing to write.
-    if (std::equal(image, image + kBlock, receive_.begin())) return 0;
+    if (std::equal(image, image + kBlock, device)) return 0;
 
     // 3. Announce the write.
     if (!sendCmd(writeCmd)) {
@@ -542,16 +579,42 @@ int16_t TransferSession::WriteToDevice() {
     int16_t version = CheckVersion();
     if (version != 0) return version;
 
-    RemapCenterNumbers();
     internal_.fill(0);
     external_.fill(0);
-    internalLength_ = MakeInsideEEPROMData(std::span<uint8_t>(internal_.data(), internal_.size()));
-    if (internalLength_ == kImageBuildFailed) {
-        // Reported by the builder; an image that failed is never sent.
-        G_showLogMsg();
-        return -1;
+    WriteImages given;
+    if (hooks_ && hooks_->ImagesToWrite(given)) {
+        internalLength_ = static_cast<int32_t>(std::min<size_t>(given.internal.size(), kInternalMemory));
+        externalLength_ = static_cast<int32_t>(std::min<size_t>(given.external.size(), kExternalMemory));
+        std::copy_n(given.internal.begin(), internalLength_, internal_.begin());
+        std::copy_n(given.external.begin(), externalLength_, external_.begin());
+    } else {
+        RemapCenterNumbers();
+        internalLength_ = MakeInsideEEPROMData(std::span<uint8_t>(internal_.data(), internal_.size()));
+        if (internalLength_ == kImageBuildFailed) {
+            // Reported by the builder; an image that failed is never sent.
+            G_showLogMsg();
+            return -1;
+        }
+        externalLength_ = MakeOutsideEEPROMData(std::span<uint8_t>(external_.data(), kExternalMemory));
     }
-    externalLength_ = MakeOutsideEEPROMData(std::span<uint8_t>(external_.data(), kExternalMemory));
+
+    before_.reset();
+    if (hooks_ && hooks_->WantsDeviceMemories()) {
+        DeviceMemories memories;
+        if (ReadDeviceMemories(memories) != 0) return -1;
+        before_ = std::move(memories);
+        if (!hooks_->BeforeFirstWrite(*before_)) {
+            // Told by the hook; nothing has been written.
+            Status(u"エラー", u"控えの保存失敗");
+            Bottom(kFailed, kColourRed);
+            before_.reset();
+            return -1;
+        }
+    }
+    struct ForgetBefore {
+        std::optional<DeviceMemories>& before;
+        ~ForgetBefore() { before.reset(); }
+    } forget{before_};
 
     for (int32_t a = 0; a < internalLength_; a += kBlock) {
         if (WriteBlock(true, a) != 0) return -1;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,45 @@ inline constexpr size_t kReceiveBufferSize = 33;
 inline constexpr size_t kInternalImageSize = 257;
 inline constexpr size_t kExternalImageSize = 4097;
 
+// What a device holds before a write changes it: the whole internal memory and
+// the message memory from its start, in whole blocks, up to the length its
+// header states (at least the header's two blocks).
+struct DeviceMemories {
+    std::array<uint8_t, 256> internal{};
+    std::vector<uint8_t> external;
+    int32_t statedLength = 0;    // bytes 36-37 of the message memory
+    bool holdsSettings = false;  // internal byte 0 is not 0xFF
+};
+
+// Images a write sends in place of those built from Settings: the internal
+// bytes from 0 and the message memory from 0, each a whole number of blocks.
+struct WriteImages {
+    std::vector<uint8_t> internal;
+    std::vector<uint8_t> external;
+};
+
+// What a write may do beyond sending the settings: send given images (a
+// restore), and look at the device's memories before the first block is
+// written (a backup).
+class WriteHooks {
+public:
+    virtual ~WriteHooks() = default;
+    // Fills `images` and returns true to send them instead of building the
+    // images from Settings.
+    virtual bool ImagesToWrite(WriteImages& images) {
+        (void)images;
+        return false;
+    }
+    // True: the device's memories are read whole before anything is written;
+    // the write then compares against what was read.
+    virtual bool WantsDeviceMemories() const { return false; }
+    // Called with them before the first block is written; false stops the write.
+    virtual bool BeforeFirstWrite(const DeviceMemories& memories) {
+        (void)memories;
+        return true;
+    }
+};
+
 // (min(d1, t1) + min(d2, t2)) x 100 / (t1 + t2), rounded half to even.
 int TransferProgressPercent(int32_t d1, int32_t t1, int32_t d2, int32_t t2);
 
@@ -72,6 +112,11 @@ public:
     int16_t ConnectAndTransfer();
     int16_t ReadFromDevice();
     int16_t WriteToDevice();
+
+    // Hooks of the next writes (not owned); nullptr for none.
+    void SetWriteHooks(WriteHooks* hooks) { hooks_ = hooks; }
+    // The version line the device sent in the last exchange, without CR.
+    const std::u16string& VersionLine() const { return versionLine_; }
 
     // The waits of the exchange: true when the bytes are there, false on CTS
     // loss or cancel.
@@ -115,6 +160,10 @@ private:
     bool Send(const uint8_t* bytes, size_t count);
     bool Receive(uint8_t* buffer, int32_t count);
     int16_t CheckVersion();
+    // Reads one block into `into` with its status lines; 0 or -1.
+    int16_t ReadBlock(bool internal, int32_t address, uint8_t* into);
+    // The device's memories before a write, for the write hooks; 0 or -1.
+    int16_t ReadDeviceMemories(DeviceMemories& memories);
     // One block of a write; 0 to go on, -1 to end.
     int16_t WriteBlock(bool internal, int32_t address);
 
@@ -128,6 +177,11 @@ private:
     int32_t externalLength_ = 0;
     bool closedByOpening_ = false;
     bool noSettings_ = false;
+    WriteHooks* hooks_ = nullptr;
+    std::u16string versionLine_;
+    // What the device held when the write read it whole; compared instead of
+    // reading those blocks again.
+    std::optional<DeviceMemories> before_;
 };
 
 }  // namespace du21r

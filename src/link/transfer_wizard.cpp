@@ -32,10 +32,20 @@ bool MayOpenTransferWizard(bool readMode, const std::function<bool()>& validateS
 }
 
 TransferWizard::TransferWizard(WizardView& view, Waiter& waiter, TransferOwner& owner, bool readMode)
-    : view_(view), waiter_(waiter), owner_(owner) {
+    : view_(view),
+      waiter_(waiter),
+      owner_(owner),
+      session_(std::make_unique<TransferSession>(state_, waiter_, static_cast<TransferHost&>(*this))),
+      keeper_(*session_, state_, AskWriteWithoutBackup),
+      journal_("DU21R", readMode ? TransferKind::Read : TransferKind::Write) {
     state_.M_IsReadMode = readMode;
-    TransferHost& host = *this;
-    session_ = std::make_unique<TransferSession>(state_, waiter_, host);
+    journal_.SetSettingsFile(CurrentFilePath);
+    SetWriteHooks(nullptr);
+}
+
+void TransferWizard::SetWriteHooks(WriteHooks* hooks) {
+    hooks_ = hooks ? hooks : &keeper_;
+    session_->SetWriteHooks(hooks_);
 }
 
 TransferWizard::~TransferWizard() = default;
@@ -115,8 +125,13 @@ int16_t TransferWizard::RunStep2() {
     view_.Repaint();
     if (!pictureShown) return -1;
     running_ = true;
+    journal_.Begin();
     int16_t r = session_->ConnectAndTransfer();
     running_ = false;
+    if (auto* keeper = dynamic_cast<DeviceBackupKeeper*>(hooks_); keeper && !state_.M_IsReadMode)
+        journal_.SetBackupFolder(keeper->SavedFolder());
+    if (afterExchange) afterExchange(r);
+    journal_.Finish(r, state_.cancel, state_.portInUse, session_->VersionLine());
     return r;
 }
 

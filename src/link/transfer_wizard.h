@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "link/device_backup.h"
+#include "link/transfer_history.h"
 #include "link/transfer_protocol.h"
 #include "link/waiter.h"
 
@@ -95,6 +97,18 @@ public:
     // Result of the last exchange; 0 done, 1 version refused, -1 otherwise.
     int16_t Result() const { return result_; }
 
+    // A write keeps the device's previous settings (a backup; when it cannot
+    // be saved the user is asked whether to write without it). Other hooks
+    // (a restore) replace that; nullptr goes back to it.
+    void SetWriteHooks(WriteHooks* hooks);
+    const TransferSession& Session() const { return *session_; }
+    const DeviceBackupKeeper& BackupKeeper() const { return keeper_; }
+    // Every exchange the wizard runs is recorded in the transfer history.
+    TransferJournal& Journal() { return journal_; }
+    // Called right after the exchange with its result, before the next page
+    // shows (a verify compares and shows its result here).
+    std::function<void(int16_t result)> afterExchange;
+
 private:
     // TransferHost.
     void ShowBottomMessage(const std::u16string& text, int32_t colour) override;
@@ -117,6 +131,9 @@ private:
     TransferOwner& owner_;
     TransferState state_;
     std::unique_ptr<TransferSession> session_;
+    DeviceBackupKeeper keeper_;
+    WriteHooks* hooks_ = nullptr;
+    TransferJournal journal_;
     bool running_ = false;
     bool closePending_ = false;
     bool closeOnActivation_ = false;

@@ -217,5 +217,25 @@ TEST(EndProcedureTest, ChangeTypeNamesTheOtherType) {
     EXPECT_EQ(ChangeTypeCaption(kTypeD), u"Ａタイプの設定");
 }
 
+TEST(JapaneseFontTest, OneBilingualBoxNamingThePackageOnlyWhenMissing) {
+    ScriptedPrompt prompt;
+    WarnIfNoJapaneseFont(true);
+    EXPECT_TRUE(prompt.boxes.empty());
+    WarnIfNoJapaneseFont(false);
+    ASSERT_EQ(prompt.boxes.size(), 1u);
+    const test::AskedBox& box = prompt.boxes[0];
+    EXPECT_EQ(box.buttons, PromptButtons::OK);
+    EXPECT_EQ(box.icon, PromptIcon::Exclamation);
+    EXPECT_EQ(box.title, u"DU21R");  // readable without a Japanese font
+    EXPECT_EQ(box.text, MissingJapaneseFontText());
+    // Both languages, each naming the package.
+    const std::u16string english = u"No Japanese font is installed";
+    const size_t split = box.text.find(english);
+    ASSERT_NE(split, std::u16string::npos);
+    EXPECT_NE(box.text.substr(0, split).find(u"日本語のフォント"), std::u16string::npos);
+    EXPECT_NE(box.text.substr(0, split).find(u"fonts-noto-cjk"), std::u16string::npos);
+    EXPECT_NE(box.text.substr(split).find(u"sudo apt-get install fonts-noto-cjk"), std::u16string::npos);
+}
+
 }  // namespace
 }  // namespace du21r

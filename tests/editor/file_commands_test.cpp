@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <deque>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "common/scripted_prompt.h"
 #include "common/settings_fixture.h"
@@ -106,20 +110,95 @@ TEST_F(FileCommandsTest, YesSavesUnderTheChosenName) {
     EXPECT_EQ(view_.titles.back(), dir_.File("a.ini"));
 }
 
-TEST_F(FileCommandsTest, YesThenCancelledDialogStillOpensTheOtherFile) {
+TEST_F(FileCommandsTest, ChosenSaveThatDoesNotHappenKeepsTheEditsAndAbandonsTheCommand) {
+    const std::string other = MakeSettingsFile("other.ini", kTypeA, u"0311112222");
+    const std::string existing = MakeSettingsFile("existing.ini", kTypeA, u"0322223333");
+    struct Case {
+        const char* what;
+        std::optional<std::string> chosen;  // what the save dialog returns
+        std::deque<PromptAnswer> answers;   // the unsaved-changes question, then the writer's
+    };
+    const Case cases[] = {
+        {"dialog cancelled", std::nullopt, {PromptAnswer::Yes}},
+        {"overwrite declined", existing, {PromptAnswer::Yes, PromptAnswer::No}},
+        {"save failed", dir_.File("no-such-folder/x.ini"), {PromptAnswer::Yes}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeChange();
+        const DeviceSettings edited = Settings;
+        // The question itself, then each command that would drop the edits.
+        for (int command = 0; command < 5; ++command) {
+            prompt_.boxes.clear();
+            prompt_.dialogs.clear();
+            prompt_.answers = c.answers;
+            prompt_.files = {c.chosen, other};
+            bool wentOn = false;
+            switch (command) {
+                case 0: wentOn = commands_.ConfirmSaveChanges() != -1; break;
+                case 1: commands_.OpenConfigFile(); break;
+                case 2: commands_.NewConfigFile(); break;
+                case 3: commands_.ChangeType(); break;
+                case 4: wentOn = commands_.ReadTransFile(); break;
+            }
+            EXPECT_FALSE(wentOn) << command;
+            EXPECT_EQ(Settings, edited) << command;
+            EXPECT_TRUE(IsSettingsChanged()) << command;
+            EXPECT_EQ(CurrentType, kTypeA) << command;
+            EXPECT_EQ(CurrentFilePath, "") << command;
+            ASSERT_EQ(prompt_.dialogs.size(), 1u) << command;  // the save dialog only, no open dialog
+            EXPECT_EQ(prompt_.dialogs[0].title, u"名前をつけて保存");
+        }
+        EXPECT_EQ(view_.newSettings, 0);
+        EXPECT_EQ(view_.shown, 0);
+    }
+}
+
+TEST_F(FileCommandsTest, ChosenSaveThatHappensLetsTheCommandGoOn) {
     const std::string other = MakeSettingsFile("other.ini", kTypeA, u"0311112222");
     MakeChange();
     prompt_.answers = {PromptAnswer::Yes};
-    prompt_.files = {std::nullopt, other};
+    prompt_.files = {dir_.File("kept.ini"), other};
     commands_.OpenConfigFile();
     EXPECT_EQ(CurrentFilePath, other);
     EXPECT_EQ(Settings.TelNum[1], u"0311112222");
-    EXPECT_EQ(Settings.TelNum[2], u"");  // the change is lost
-    EXPECT_FALSE(IsSettingsChanged());
+    ASSERT_TRUE(FileExists(dir_.File("kept.ini")));
+    ASSERT_TRUE(commands_.OpenSettingsFile(dir_.File("kept.ini")));
+    EXPECT_EQ(Settings.TelNum[2], u"0123");  // the edits are in the file
     ASSERT_EQ(prompt_.dialogs.size(), 2u);
     EXPECT_EQ(prompt_.dialogs[1].title, u"ﾌｧｲﾙを開く");
     EXPECT_TRUE(prompt_.dialogs[1].fileMustExist);
     EXPECT_EQ(view_.shown, 1);
+}
+
+TEST_F(FileCommandsTest, SaveDialogStartsAtTheCurrentFile) {
+    const std::string f = MakeSettingsFile("f.ini", kTypeA, u"0311112222");
+    ASSERT_TRUE(commands_.OpenSettingsFile(f));
+    MakeChange();
+    prompt_.answers = {PromptAnswer::Yes, PromptAnswer::Yes};  // save, then replace f
+    prompt_.files = {f};
+    EXPECT_EQ(commands_.ConfirmSaveChanges(), 1);
+    ASSERT_EQ(prompt_.dialogs.size(), 1u);
+    EXPECT_EQ(prompt_.dialogs[0].initialPath, f);
+    EXPECT_FALSE(IsSettingsChanged());
+}
+
+TEST_F(FileCommandsTest, ReadFromTheDeviceAsksFirst) {
+    EXPECT_TRUE(commands_.ReadTransFile());  // nothing changed: no question
+    EXPECT_TRUE(prompt_.boxes.empty());
+    MakeChange();
+    prompt_.answers = {PromptAnswer::Cancel};
+    EXPECT_FALSE(commands_.ReadTransFile());
+    ASSERT_EQ(prompt_.boxes.size(), 1u);
+    EXPECT_EQ(prompt_.boxes[0].text, kYesNoCancelQuestion);
+    EXPECT_EQ(Settings.TelNum[2], u"0123");
+    prompt_.answers = {PromptAnswer::No};
+    EXPECT_TRUE(commands_.ReadTransFile());
+    prompt_.answers = {PromptAnswer::Yes};
+    prompt_.files = {dir_.File("before-read.ini")};
+    EXPECT_TRUE(commands_.ReadTransFile());
+    EXPECT_TRUE(FileExists(dir_.File("before-read.ini")));
+    EXPECT_FALSE(IsSettingsChanged());
 }
 
 TEST_F(FileCommandsTest, CancelStopsTheCommand) {
@@ -155,7 +234,15 @@ TEST_F(FileCommandsTest, FilesThatAreNotSettingsLeaveEverythingAsItWas) {
     Settings.TelNum[3] = u"unsaved";
     const DeviceSettings before = Settings;
     const size_t titleCount = view_.titles.size();
-    for (const std::string name : {"folder.ini", "binary.ini", "other.ini", "huge.ini", "vanished.ini"}) {
+    // The reason after the failure line; none where the reader has shown its own message.
+    const std::pair<std::string, std::u16string> files[] = {
+        {"folder.ini", u"\r\nファイルが見つかりません。"},
+        {"binary.ini", u""},
+        {"other.ini", u""},
+        {"huge.ini", u""},
+        {"vanished.ini", u"\r\nファイルが見つかりません。"},
+    };
+    for (const auto& [name, reason] : files) {
         SCOPED_TRACE(name);
         prompt_.boxes.clear();
         prompt_.answers = {PromptAnswer::No};  // the unsaved-changes question
@@ -165,7 +252,7 @@ TEST_F(FileCommandsTest, FilesThatAreNotSettingsLeaveEverythingAsItWas) {
         EXPECT_EQ(CurrentType, kTypeA);
         EXPECT_EQ(CurrentFilePath, current);
         ASSERT_FALSE(prompt_.boxes.empty());
-        EXPECT_EQ(prompt_.boxes.back().text, FromUtf8(dir_.File(name)) + u"は開けませんでした");
+        EXPECT_EQ(prompt_.boxes.back().text, FromUtf8(dir_.File(name)) + u"は開けませんでした" + reason);
         EXPECT_EQ(prompt_.boxes.back().icon, PromptIcon::Exclamation);
         EXPECT_EQ(prompt_.boxes.back().title, u"DU21R設定");
     }
@@ -209,7 +296,9 @@ TEST_F(FileCommandsTest, FailedSaveNamesTheFileAndStaysUnsaved) {
     prompt_.files = {bad};
     commands_.MakeConfigFile();
     ASSERT_EQ(prompt_.boxes.size(), 1u);
-    EXPECT_EQ(prompt_.boxes[0].text, FromUtf8(bad) + u"は保存できませんでした");
+    EXPECT_EQ(prompt_.boxes[0].text, FromUtf8(bad) +
+                                         u"は保存できませんでした\r\nフォルダが見つかりません。\r\n"
+                                         u"別の場所を選んで保存してください。");
     EXPECT_EQ(prompt_.boxes[0].icon, PromptIcon::Exclamation);
     EXPECT_TRUE(IsSettingsChanged());
     EXPECT_EQ(CurrentFilePath, "");
@@ -226,6 +315,50 @@ TEST_F(FileCommandsTest, FailedSaveNamesTheCharacterAFileCannotHold) {
               FromUtf8(f) + u"は保存できませんでした\r\n接点メッセージ3に設定ファイルに書けない文字「😀」があります。");
     EXPECT_FALSE(std::filesystem::exists(f));
     EXPECT_TRUE(IsSettingsChanged());
+}
+
+TEST_F(FileCommandsTest, BackupThatCannotBeWrittenIsNamed) {
+    const std::string f = MakeSettingsFile("f.ini", kTypeA, u"0311112222");
+    ASSERT_TRUE(commands_.OpenSettingsFile(f));
+    const std::string old = TempDir::ReadBytes(f);
+    // A folder where the backup copy should go: no one can replace it with a file.
+    std::filesystem::create_directory(dir_.File("backup.ini"));
+    MakeChange();
+    commands_.OverwriteFile();
+    ASSERT_EQ(prompt_.boxes.size(), 1u);
+    EXPECT_EQ(prompt_.boxes[0].text, FromUtf8(f) + u"は保存できませんでした\r\nバックアップファイル " +
+                                         FromUtf8(dir_.File("backup.ini")) +
+                                         u" に書き込めません。\r\n同じ名前のフォルダがあります。\r\n"
+                                         u"このファイルを書き込めるようにしてから、もう一度保存してください。");
+    EXPECT_EQ(TempDir::ReadBytes(f), old);
+    EXPECT_TRUE(IsSettingsChanged());
+}
+
+TEST(FileErrorReasonTest, CommonFailuresInWords) {
+    const std::pair<int, std::u16string> cases[] = {
+        {0, u""},
+        {EACCES, u"アクセス権がありません。"},
+        {EPERM, u"アクセス権がありません。"},
+        {EROFS, u"読み取り専用の場所です。"},
+        {ENOSPC, u"ディスクの空き容量が足りません。"},
+        {EDQUOT, u"ディスクの空き容量が足りません。"},
+        {ENOENT, u"フォルダが見つかりません。"},
+        {EIO, u"I/Oデバイス エラーのため要求を実行できませんでした。"},
+    };
+    for (const auto& [error, text] : cases) EXPECT_EQ(FileErrorReason(error), text) << error;
+}
+
+TEST_F(FileCommandsTest, FileThatWillNotOpenSaysWhy) {
+    const std::string f = dir_.File("typed.ini");
+    TempDir::WriteBytes(f, test::Sjis("[設定]\r\nSentovarin の機種=3\r\n通報種別1=abc\r\n"));
+    prompt_.files = {f, dir_.File("gone.ini")};
+    commands_.OpenConfigFile();
+    ASSERT_EQ(prompt_.boxes.size(), 1u);
+    EXPECT_EQ(prompt_.boxes[0].text, FromUtf8(f) + u"は開けませんでした\r\n型が一致しません。 (通報種別1)");
+    commands_.OpenConfigFile();
+    ASSERT_EQ(prompt_.boxes.size(), 2u);
+    EXPECT_EQ(prompt_.boxes[1].text,
+              FromUtf8(dir_.File("gone.ini")) + u"は開けませんでした\r\nファイルが見つかりません。");
 }
 
 TEST_F(FileCommandsTest, DeclinedOverwriteSaysNothingMore) {
@@ -294,7 +427,8 @@ TEST_F(FileCommandsTest, RecentEntryThatFailsStaysInTheList) {
     commands_.AddRecentFile(dir_.File("gone.ini"));
     commands_.FileRef(0);
     ASSERT_EQ(prompt_.boxes.size(), 1u);
-    EXPECT_EQ(prompt_.boxes[0].text, FromUtf8(dir_.File("gone.ini")) + u"は開けませんでした");
+    EXPECT_EQ(prompt_.boxes[0].text,
+              FromUtf8(dir_.File("gone.ini")) + u"は開けませんでした\r\nファイルが見つかりません。");
     EXPECT_EQ(commands_.RecentFiles().Count(), 1);
 
     const std::string f = MakeSettingsFile("f.ini", kTypeD, u"0311112222");

@@ -206,6 +206,29 @@ TEST_F(ScreenRulesTest, TabThreeNeedsAMailDestination) {
     EXPECT_EQ(d.tab, 3);
 }
 
+TEST_F(ScreenRulesTest, MessagePageGivesWayWhenNoMailIsLeft) {
+    EXPECT_EQ(TabAfterSettingsReplaced(3), 1);
+    EXPECT_EQ(TabAfterSettingsReplaced(2), 2);
+    EXPECT_EQ(TabAfterSettingsReplaced(1), 1);
+    Settings.TelType[2] = kTelMail;
+    EXPECT_EQ(TabAfterSettingsReplaced(3), 3);
+}
+
+TEST_F(ScreenRulesTest, NeighbourTabsGoRoundAndPassOverARefusedTab) {
+    struct Case {
+        bool mail;
+        int from, step, to;
+    };
+    const Case cases[] = {
+        {true, 1, +1, 2},  {true, 2, +1, 3},  {true, 3, +1, 1},  {true, 1, -1, 3},  {true, 3, -1, 2},
+        {false, 1, +1, 2}, {false, 2, +1, 1}, {false, 1, -1, 2}, {false, 2, -1, 1},
+    };
+    for (const Case& c : cases) {
+        Settings.TelType[4] = c.mail ? kTelMail : kTelNotUsed;
+        EXPECT_EQ(NeighbourTab(c.from, c.step), c.to) << c.mail << " " << c.from << " " << c.step;
+    }
+}
+
 TEST(ChatterTimeText, LeadingNumberRounded) {
     const struct {
         std::u16string text;

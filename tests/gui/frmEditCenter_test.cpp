@@ -249,6 +249,35 @@ private slots:
         }
     }
 
+    void enterPressesTheFocusedButtonElseOk_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("in the procedure box") << QStringLiteral("txtCmd") << true;
+        QTest::newRow("on OK") << QStringLiteral("cmdOK") << true;
+        QTest::newRow("on Cancel") << QStringLiteral("cmdCancel") << false;
+    }
+    void enterPressesTheFocusedButtonElseOk() {
+        QFETCH(QString, focus);
+        QFETCH(bool, accepted);
+        Lists lists;
+        frmEditCenter dlg(lists.centres, lists.help, kTypeA);
+        dlg.Init(2);
+        bool ran = false;
+        WhenShown(
+            QStringLiteral("frmEditCenter"),
+            [focus](QDialog* d) {
+                QWidget* w = d->findChild<QWidget*>(focus);
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_Return);
+                // Whatever Enter did not end, Escape does.
+                if (d->isVisible()) d->reject();
+            },
+            &ran);
+        QCOMPARE(dlg.exec() == QDialog::Accepted, accepted);
+        QVERIFY(ran);
+        QCOMPARE(dlg.Result(), accepted);
+    }
+
     void destinationCommandStoresOnOkOnly() {
         test::ScriptedPrompt prompt;
         test::TempDir dir;

@@ -112,6 +112,17 @@ private slots:
         QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
         QCOMPARE(opened, QUrl::fromLocalFile(QString::fromStdString(GetSysLogPath())));
 
+        // No program to open it with: the user is told where the file is.
+        frmLogging::SetFileOpener([](const QUrl&) { return false; });
+        const size_t boxes = prompt_->boxes.size();
+        QTest::mouseClick(Child<QPushButton>(w, "Command1"), Qt::LeftButton);
+        QCOMPARE(prompt_->boxes.size(), boxes + 1);
+        QCOMPARE(QString::fromStdU16String(prompt_->boxes.back().title), QStringLiteral("ログファイルを開く"));
+        QVERIFY(QString::fromStdU16String(prompt_->boxes.back().text)
+                    .endsWith(QStringLiteral("\r\n") + QString::fromStdString(GetSysLogPath())));
+        QVERIFY(QString::fromStdU16String(prompt_->boxes.back().text)
+                    .startsWith(QStringLiteral("ログファイルを開くプログラムが見つかりません。")));
+
         QTest::mouseClick(Child<QPushButton>(w, "cmdClose"), Qt::LeftButton);
         QTRY_VERIFY(w.isNull());
         QVERIFY(main.isVisible());

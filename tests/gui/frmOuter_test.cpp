@@ -51,6 +51,41 @@ class FrmOuterTest : public QObject {
         QCOMPARE(int(Run([](frmOuter& w) { w.close(); })), 15);
     }
 
+    void digitKeysPickTheirDigit_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("number");
+        QTest::newRow("keypad 0") << int(Qt::Key_0) << int(Qt::KeypadModifier) << 0;
+        QTest::newRow("keypad 5") << int(Qt::Key_5) << int(Qt::KeypadModifier) << 5;
+        QTest::newRow("keypad 9") << int(Qt::Key_9) << int(Qt::KeypadModifier) << 9;
+        QTest::newRow("row 3") << int(Qt::Key_3) << int(Qt::NoModifier) << 3;
+    }
+    void digitKeysPickTheirDigit() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, number);
+        const int16_t got = Run([key, modifiers](frmOuter& w) {
+            QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, static_cast<Qt::Key>(key),
+                            static_cast<Qt::KeyboardModifiers>(modifiers));
+        });
+        QCOMPARE(int(got), number);
+    }
+
+    void enterPressesTheFocusedButton() {
+        const int16_t got = Run([](frmOuter& w) {
+            auto* seven = w.findChild<QPushButton*>(QStringLiteral("cmdNum_7"));
+            seven->setFocus();
+            QTest::keyClick(seven, Qt::Key_Return);
+        });
+        QCOMPARE(int(got), 7);
+        const int16_t none = Run([](frmOuter& w) {
+            auto* b = w.findChild<QPushButton*>(QStringLiteral("cmdNum_10"));
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+        });
+        QCOMPARE(int(none), 15);
+    }
+
     void escapeCancels() {
         QCOMPARE(int(Run([](frmOuter& w) { QTest::keyClick(&w, Qt::Key_Escape); })), -1);
     }

@@ -11,6 +11,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -33,6 +37,7 @@
 #include "ui/link/frmDontShow.h"
 #include "support/app_paths.h"
 #include "ui/support/japanese_ui_qt.h"
+#include "ui/support/qt_prompt_qt.h"
 
 using namespace du21r;
 using test::ScriptedPrompt;
@@ -231,23 +236,60 @@ class FrmSV21Test : public QObject {
         QVERIFY(prompt_->boxes.empty());
     }
 
-    void yesThenCancelledSaveDialogStillOpensTheOtherFile() {
+    void chosenSaveThatDoesNotHappenKeepsTheEdits() {
         const std::string other = MakeSettingsFile("other.ini", kTypeA, u"0311112222");
         frmSV21 w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         ChooseKind(w, 3, 2);
         QVERIFY(IsSettingsChanged());
-        prompt_->answers = {PromptAnswer::Yes};
-        prompt_->files = {std::nullopt, other};
-        Action(w, "mnuOpenConfigFile")->trigger();
+        const QString title = w.windowTitle();
+        for (const char* command : {"mnuOpenConfigFile", "mnuNewConfigFile", "mnuChangeType", "mnuReadTransFile"}) {
+            prompt_->boxes.clear();
+            prompt_->dialogs.clear();
+            prompt_->answers = {PromptAnswer::Yes};
+            prompt_->files = {std::nullopt, other};  // the save dialog is cancelled
+            Action(w, command)->trigger();
+            QCOMPARE(prompt_->boxes.size(), size_t(1));
+            QCOMPARE(QString::fromStdU16String(prompt_->boxes[0].title), QStringLiteral("設定内容の保存"));
+            QCOMPARE(prompt_->dialogs.size(), size_t(1));
+            QVERIFY2(IsSettingsChanged(), command);
+            QCOMPARE(Find<QComboBox>(w, "cmbTelType_3")->currentIndex(), 2);
+            QCOMPARE(w.windowTitle(), title);
+            QCOMPARE(CurrentType, kTypeA);
+            QVERIFY(w.isVisible());
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(top->objectName() != QStringLiteral("frmSendData21"));
+    }
+
+    void questionBeforeReadingFromTheDevice() {
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ChooseKind(w, 2, 0);
+        prompt_->answers = {PromptAnswer::Cancel};
+        Action(w, "mnuReadTransFile")->trigger();
         QCOMPARE(prompt_->boxes.size(), size_t(1));
-        QCOMPARE(QString::fromStdU16String(prompt_->boxes[0].title), QStringLiteral("設定内容の保存"));
-        QCOMPARE(prompt_->dialogs.size(), size_t(2));
-        QCOMPARE(QString::fromStdString(CurrentFilePath), QString::fromStdString(other));
-        QCOMPARE(Find<QLineEdit>(w, "txtTelNum_1")->text(), QStringLiteral("0311112222"));
-        QCOMPARE(Find<QComboBox>(w, "cmbTelType_3")->currentIndex(), 3);
-        QVERIFY(!IsSettingsChanged());
+        QCOMPARE(QString::fromStdU16String(prompt_->boxes[0].text),
+                 QStringLiteral("設定内容の変更があります。\r\n現在の設定を保存しますか？"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(Settings.TelType[2], kTelVoice);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(top->objectName() != QStringLiteral("frmSendData21"));
+
+        // Saved first, the read goes on: the wizard opens in read mode.
+        prompt_->answers = {PromptAnswer::Yes};
+        prompt_->files = {dir_->File("before-read.ini")};
+        Action(w, "mnuReadTransFile")->trigger();
+        QVERIFY(FileExists(dir_->File("before-read.ini")));
+        QWidget* wizard = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("frmSendData21")) wizard = top;
+        QVERIFY(wizard != nullptr);
+        QCOMPARE(wizard->windowTitle(), QStringLiteral("設定内容を読み込む"));
+        wizard->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void badFilesLeaveWindowAsItWas() {
@@ -264,8 +306,8 @@ class FrmSV21Test : public QObject {
             QCOMPARE(w.windowTitle(), title);
             QCOMPARE(Settings.IdCode, u"keep");
             QVERIFY(!prompt_->boxes.empty());
-            QCOMPARE(QString::fromStdU16String(prompt_->boxes.back().text),
-                     QString::fromStdString(dir_->File(name)) + QStringLiteral("は開けませんでした"));
+            QVERIFY(QString::fromStdU16String(prompt_->boxes.back().text)
+                        .startsWith(QString::fromStdString(dir_->File(name)) + QStringLiteral("は開けませんでした")));
         }
     }
 
@@ -391,6 +433,8 @@ class FrmSV21Test : public QObject {
                     .contains(QStringLiteral("通報先4：電話番号を入力してください。")));
         QCOMPARE(w.CurrentTab(), 1);
         QVERIFY(Find<QLineEdit>(w, "txtTelNum_4")->hasFocus());
+        // Focus as the keyboard gives it, so its frame is drawn.
+        QVERIFY(w.testAttribute(Qt::WA_KeyboardFocusChange));
         QCOMPARE(Find<QLabel>(w, "lblMojiSuu_1")->text(), QStringLiteral("4"));  // "AB" + separator + "X"
 
         // The transfer command stops at the errors: the window stays and no wizard opens.
@@ -476,7 +520,9 @@ class FrmSV21Test : public QObject {
         Action(w, "mnuMakeConfigFile")->trigger();
         QCOMPARE(prompt_->boxes.size(), size_t(1));
         QCOMPARE(QString::fromStdU16String(prompt_->boxes[0].text),
-                 QString::fromStdString(bad) + QStringLiteral("は保存できませんでした"));
+                 QString::fromStdString(bad) +
+                     QStringLiteral("は保存できませんでした\r\nフォルダが見つかりません。\r\n"
+                                    "別の場所を選んで保存してください。"));
         QVERIFY(IsSettingsChanged());
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("(無題) - ")));
         prompt_->files = {dir_->File("s.ini")};
@@ -531,6 +577,181 @@ class FrmSV21Test : public QObject {
                 }
             }
         }
+    }
+
+    void unsavedChangesBoxSpeaksJapanese() {
+        // The real message box, with Qt's own texts on its standard buttons.
+        QtPrompt real;
+        SetCurrentPrompt(&real);
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ChooseKind(w, 1, 0);
+        QStringList buttons;
+        QTimer::singleShot(0, [&buttons] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        Action(w, "mnuNewConfigFile")->trigger();
+        SetCurrentPrompt(prompt_.get());
+        QCOMPARE(buttons.size(), 3);
+        for (const QString& word : {QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("キャンセル")}) {
+            QVERIFY2(std::any_of(buttons.begin(), buttons.end(), [&](const QString& t) { return t.startsWith(word); }),
+                     qPrintable(buttons.join(QLatin1Char('|'))));
+        }
+        QVERIFY(IsSettingsChanged());  // Cancel kept the edits
+    }
+
+    void saveDialogOpensAtTheCurrentFile() {
+        const std::string f = MakeSettingsFile("site.ini", kTypeA, u"0311112222");
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        prompt_->files = {f};
+        Action(w, "mnuOpenConfigFile")->trigger();
+        QtPrompt real;
+        SetCurrentPrompt(&real);
+        QString folder, file;
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            folder = dlg->directory().absolutePath();
+            file = dlg->selectedFiles().value(0);
+            dlg->reject();
+        });
+        Action(w, "mnuMakeConfigFile")->trigger();
+        SetCurrentPrompt(prompt_.get());
+        QCOMPARE(folder, QFileInfo(QString::fromStdString(f)).absolutePath());
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("site.ini"));
+    }
+
+    void keysForTabsAndFileCommands() {
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* tabs = Find<QTabBar>(w, "TabStrip1");
+        Find<QLineEdit>(w, "txtTelNum_1")->setFocus();
+        // Without a mail destination the message page is passed over, without a notice.
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.CurrentTab(), 2);
+        QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.CurrentTab(), 1);
+        QVERIFY(prompt_->boxes.empty());
+        ChooseKind(w, 2, 1);
+        QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(w.CurrentTab(), 3);
+        QVERIFY(Find<QWidget>(w, "Picture1_2")->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.CurrentTab(), 2);
+        QTest::keyClick(&w, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QTest::keyClick(&w, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(w.CurrentTab(), 3);
+        QVERIFY(prompt_->boxes.empty());
+
+        // The file commands, their keys shown in the menu.
+        const std::pair<const char*, QString> keys[] = {
+            {"mnuNewConfigFile", QStringLiteral("Ctrl+N")},
+            {"mnuOpenConfigFile", QStringLiteral("Ctrl+O")},
+            {"mnuOverwriteFile", QStringLiteral("Ctrl+S")},
+            {"mnuMakeConfigFile", QStringLiteral("Ctrl+Shift+S")},
+        };
+        for (const auto& [name, key] : keys) QCOMPARE(Action(w, name)->shortcut().toString(), key);
+        prompt_->answers = {PromptAnswer::Cancel};
+        prompt_->files = {std::nullopt, std::nullopt, std::nullopt};
+        QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(prompt_->boxes.size(), size_t(1));  // the unsaved-changes question before opening
+        QCOMPARE(prompt_->dialogs.size(), size_t(2));  // Cancel to the question: no open dialog
+        QCOMPARE(QString::fromStdU16String(prompt_->dialogs[0].title), QStringLiteral("名前をつけて保存"));
+        QCOMPARE(QString::fromStdU16String(prompt_->dialogs[1].title), QStringLiteral("名前をつけて保存"));
+        prompt_->answers = {PromptAnswer::No};
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!IsSettingsChanged());
+        QCOMPARE(Settings.TelType[2], kTelNotUsed);
+    }
+
+    void limitItemOfAnOpenedFileIsApplied() {
+        // Item 2 allows 25 full-width characters; the file says 50.
+        const std::string f = dir_->File("limits.ini");
+        TempDir::WriteBytes(f, test::Sjis("[設定]\r\nSentovarin の機種=3\r\n通報種別1=1\r\n"
+                                          "電話番号1=09012345678\r\n文字制限番号=2\r\n"
+                                          "送信最大全角文字数=50\r\n送信最大半角文字数=50\r\n"));
+        const MojiLimitItem item = ReadMojiLimitItem(2);
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        prompt_->files = {f};
+        Action(w, "mnuOpenConfigFile")->trigger();
+        QCOMPARE(Settings.MojiLimitNo, int16_t(2));
+        QCOMPARE(Settings.MaxFullWidth, item.MaxFullWidth);
+        QCOMPARE(Settings.MaxHalfWidth, item.MaxHalfWidth);
+        QCOMPARE(Settings.AllowKuten, item.AllowKuten);
+        QVERIFY(IsSettingsChanged());  // what would be sent differs from the file
+        Find<QTabBar>(w, "TabStrip1")->setCurrentIndex(2);
+        QCOMPARE(Find<QComboBox>(w, "cmbMojiLimit")->currentIndex(), 2);
+        QCOMPARE(Find<QLabel>(w, "lblLimitHelp")->text(), QString::fromStdU16String(item.Help));
+        // 26 full-width characters are over the item's limit.
+        Type(Find<QLineEdit>(w, "txtMessage_1"), QString(26, QChar(0x6F22)));
+        QCOMPARE(Ink(Find<QLabel>(w, "lblMojiSuu_1")), QColor(255, 0, 0));
+
+        // A file whose limits agree with its item opens unchanged.
+        const std::string agreeing = MakeSettingsFile("agree.ini", kTypeA, u"0311112222");
+        prompt_->answers = {PromptAnswer::No};
+        prompt_->files = {agreeing};
+        Action(w, "mnuOpenConfigFile")->trigger();
+        QVERIFY(!IsSettingsChanged());
+    }
+
+    void newSettingsOrTypeChangeLeaveAnEmptyMessagePage() {
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* tabs = Find<QTabBar>(w, "TabStrip1");
+        for (const char* command : {"mnuNewConfigFile", "mnuChangeType"}) {
+            ChooseKind(w, 1, 1);
+            tabs->setCurrentIndex(2);
+            QCOMPARE(w.CurrentTab(), 3);
+            prompt_->answers = {PromptAnswer::No};
+            Action(w, command)->trigger();
+            QCOMPARE(tabs->currentIndex(), 0);
+            QCOMPARE(w.CurrentTab(), 1);
+            QVERIFY(Find<QWidget>(w, "Picture1_0")->isEnabled());
+            QVERIFY(!Find<QWidget>(w, "Picture1_2")->isEnabled());
+            QVERIFY(Find<QWidget>(w, "Picture1_0")->isVisible());
+        }
+        QCOMPARE(prompt_->boxes.size(), size_t(2));  // the two questions, no notice
+    }
+
+    void teleconLabelsLookDisabledWhenDisabled() {
+        frmSV21 w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Find<QTabBar>(w, "TabStrip1")->setCurrentIndex(1);
+        auto* telcome = Find<QCheckBox>(w, "chkTelCome");
+        telcome->click();
+        Type(Find<QLineEdit>(w, "txtCmd_2"), QStringLiteral("12"));
+        auto* label = Find<QLabel>(w, "lblCmd_2");
+        QCOMPARE(Ink(label), QColor(255, 0, 0));
+        telcome->click();
+        QVERIFY(!label->isEnabled());
+        const QColor grey = Find<QLabel>(w, "lblHelpPassword")->palette().color(QPalette::Disabled, QPalette::WindowText);
+        QCOMPARE(label->palette().color(QPalette::Disabled, QPalette::WindowText), grey);
+        QVERIFY(grey != QColor(255, 0, 0));
+        telcome->click();
+        QCOMPARE(label->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 0, 0));
+    }
+
+    void displaySampleIsReadable() {
+        frmSV21 w;
+        const QFontInfo sample(Find<QWidget>(w, "Picture2")->font());
+        const QFontInfo box(QApplication::font("QMessageBox"));
+        QVERIFY2(sample.pixelSize() >= box.pixelSize(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(sample.pixelSize()).arg(box.pixelSize())));
     }
 };
 

@@ -1,5 +1,6 @@
 // The type selection window on the offscreen platform: its texts, what each
 // button reports, and a layout in which no text is cut.
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,6 +62,34 @@ private slots:
         QCOMPARE(static_cast<int>(CurrentType), type);
         QCOMPARE(ended.count(), 0);
         QVERIFY(visibleWhenChosen);
+        QVERIFY(!w.isVisible());
+    }
+
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("tabs");  // Tab presses from the first focus
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("type");  // 0: the end of the application
+        QTest::newRow("A by Return") << 0 << int(Qt::Key_Return) << 3;
+        QTest::newRow("D by Enter") << 1 << int(Qt::Key_Enter) << 4;
+        QTest::newRow("end by Return") << 2 << int(Qt::Key_Return) << 0;
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, type);
+        CurrentType = kTypeNone;
+        frmSelSVType w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy chosen(&w, &frmSelSVType::typeChosen);
+        QSignalSpy ended(&w, &frmSelSVType::endApplicationRequested);
+        QCOMPARE(QApplication::focusWidget(), w.findChild<QPushButton*>(QStringLiteral("cmdSV21A")));
+        for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(chosen.count(), type != 0 ? 1 : 0);
+        if (type != 0) QCOMPARE(chosen.at(0).at(0).toInt(), type);
+        QCOMPARE(ended.count(), type == 0 ? 1 : 0);
         QVERIFY(!w.isVisible());
     }
 

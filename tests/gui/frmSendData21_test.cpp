@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <memory>
 
@@ -44,7 +45,11 @@ class FrmSendData21Test : public QObject {
     static T* Child(QWidget* w, const char* name) {
         return w->findChild<T*>(QString::fromLatin1(name));
     }
-    static QString Text(QWidget* w, const char* name) { return Child<QLabel>(w, name)->text(); }
+    // A label's text as the wizard's texts have it (without the word joiners
+    // that keep bracketed button names on one line).
+    static QString Text(QWidget* w, const char* name) {
+        return Child<QLabel>(w, name)->text().remove(QChar(0x2060));
+    }
     static bool StatusHas(const std::u16string& line) {
         return ComuniStatusText().find(line + u"\r\n") != std::u16string::npos;
     }
@@ -93,14 +98,18 @@ class FrmSendData21Test : public QObject {
         sim.PullCable();
         QTRY_VERIFY(next->isEnabled());
         QCOMPARE(Child<QWidget>(w, "shpCts")->property("FillColor").toInt(), int(kCtsLampOff));
-        QTest::mouseClick(next, Qt::LeftButton);
+        // From the keyboard: the button that finishes has the focus on both pages.
+        QCOMPARE(w->focusWidget(), next);
+        QTest::keyClick(w->focusWidget(), Qt::Key_Space);
         QCOMPARE(Text(w, "lblStepNumb"), QStringLiteral("転送終了後の確認"));
         QCOMPARE(Text(w, "lblStepMsg"), Q(WizardClosingMessage(w->M_IsReadMode())));
         auto* cancel = Child<QPushButton>(w, "cmdCancel");
         QCOMPARE(cancel->text(), QStringLiteral("閉じる"));
         QVERIFY(next->isHidden());
         QVERIFY(Child<QWidget>(w, "pctProgress")->isHidden());
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(w->focusWidget(), cancel);
+        QVERIFY(cancel->isDefault());
+        QTest::keyClick(w->focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(guard.isNull());
         QVERIFY(main_->isVisible());
     }
@@ -179,6 +188,36 @@ private slots:
         QVERIFY(!StatusHas(u"機種：Ａタイプ"));
         FinishAfterTransfer(w, sim);
         QCOMPARE(calls_, (std::vector<std::string>{"visible DataReaded(done)"}));
+    }
+
+    void bracketedButtonNamesStayWhole() {
+        frmSendData21* w = Start(false);
+        QVERIFY(w != nullptr);
+        // Lay the shown texts out at many widths: no line may end inside "[...]".
+        for (const char* name : {"lblMainMsg", "lblStepMsg"}) {
+            auto* label = Child<QLabel>(w, name);
+            const QString shown = label->text();
+            QVERIFY(shown.contains(QLatin1Char('[')));
+            for (int width = 120; width <= 640; width += 3) {
+                for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
+                    QTextLayout layout(paragraph, label->font());
+                    QTextOption option;
+                    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    layout.setTextOption(option);
+                    layout.beginLayout();
+                    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                        line.setLineWidth(width);
+                        const int end = line.textStart() + line.textLength();
+                        const int open = paragraph.lastIndexOf(QLatin1Char('['), end - 1);
+                        const int close = paragraph.lastIndexOf(QLatin1Char(']'), end - 1);
+                        QVERIFY2(end >= paragraph.size() || open < 0 || close > open,
+                                 qPrintable(QStringLiteral("%1 at %2: %3").arg(name).arg(width).arg(paragraph.left(end))));
+                    }
+                    layout.endLayout();
+                }
+            }
+        }
+        w->close();
     }
 
     void cancelOnASilentDevice() {

@@ -3,6 +3,8 @@
 // the hidden log window, the main window opened on a choice, and the end.
 #include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -15,6 +17,7 @@
 #include "ui/core/startup_qt.h"
 #include "ui/editor/frmSV21.h"
 #include "ui/link/frmDontShow.h"
+#include "ui/support/japanese_ui_qt.h"
 #include "support/app_paths.h"
 
 using namespace du21r;
@@ -138,6 +141,17 @@ private slots:
         QCOMPARE(prompt_->boxes.size(), size_t{1});
         QVERIFY(prompt_->boxes[0].title == u"プログラム起動エラー");
         QVERIFY(AppEnding);
+    }
+
+    void japaneseFontCheckAgreesWithTheFontsInstalled() {
+        PrepareJapaneseUi(*qApp);
+        const bool installed = !QFontDatabase::families(QFontDatabase::Japanese).isEmpty();
+        QCOMPARE(CanShowJapanese(QApplication::font()), installed);
+        // A family that does not exist is stood in for by the system's fallback.
+        QCOMPARE(CanShowJapanese(QFont(QStringLiteral("No Such Family 21V"))), installed);
+        // The box comes exactly when the check fails.
+        WarnIfNoJapaneseFont(CanShowJapanese(QApplication::font()));
+        QCOMPARE(prompt_->boxes.size(), size_t(installed ? 0 : 1));
     }
 };
 

@@ -20,6 +20,7 @@
 #include "encoding/memory_dump.h"
 #include "cli_common.h"
 #include "cli_registry.h"
+#include "cli_transfer.h"
 #include "core/device_settings.h"
 #include "core/preferences.h"
 #include "core/settings_file.h"
@@ -38,119 +39,8 @@
 namespace du21r::cli {
 namespace {
 
-enum ExitCode { kDone = 0, kVersionRefused = 1, kFailed = 2 };
-
-// Where --port points: a port number (with automatic search for "auto"), a
-// device path standing in for port 1 during this run.
-struct PortChoice {
-    int16_t port = 1;
-    bool automatic = false;
-};
-
-// True when `text` names a port as --port takes it: COM1 to COM9 (any case),
-// auto, or a device path.
-bool IsPortText(const std::string& text) {
-    std::string upper;
-    for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper == "AUTO" || (upper.size() == 4 && upper.rfind("COM", 0) == 0 && upper[3] >= '1' && upper[3] <= '9') ||
-           text.find('/') != std::string::npos;
-}
-
-std::optional<PortChoice> ParsePort(const std::string& text) {
-    PortChoice choice;
-    std::string upper;
-    for (char c : text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "AUTO") {
-        choice.automatic = true;
-        return choice;
-    }
-    if (upper.size() == 4 && upper.rfind("COM", 0) == 0 && upper[3] >= '1' && upper[3] <= '9') {
-        choice.port = static_cast<int16_t>(upper[3] - '0');
-        return choice;
-    }
-    if (!text.empty() && text.find('/') != std::string::npos) {
-        SetCommPathOverride(1, text);
-        choice.port = 1;
-        return choice;
-    }
-    return std::nullopt;
-}
-
-// Ctrl+C wakes the waiter, which sets the cancel flag in normal context.
-void OnInterrupt(int) { PollWaiter::Interrupt(); }
-
-// The end of the time --timeout allows: the same cancel as Ctrl+C.
-volatile sig_atomic_t timedOut = 0;
-void OnTimeout(int) {
-    timedOut = 1;
-    PollWaiter::Interrupt();
-}
-
-// Arms a one-shot timer for `seconds` (none when 0) and disarms it when it goes.
-class TimeoutGuard {
-public:
-    explicit TimeoutGuard(double seconds) : armed_(seconds > 0) {
-        timedOut = 0;
-        if (!armed_) return;
-        struct sigaction sa{};
-        sa.sa_handler = OnTimeout;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGALRM, &sa, &old_);
-        itimerval t{};
-        t.it_value.tv_sec = static_cast<time_t>(seconds);
-        t.it_value.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(t.it_value.tv_sec)) * 1e6);
-        if (t.it_value.tv_sec == 0 && t.it_value.tv_usec == 0) t.it_value.tv_usec = 1;
-        setitimer(ITIMER_REAL, &t, nullptr);
-    }
-    ~TimeoutGuard() {
-        if (!armed_) return;
-        itimerval off{};
-        setitimer(ITIMER_REAL, &off, nullptr);
-        sigaction(SIGALRM, &old_, nullptr);
-    }
-    TimeoutGuard(const TimeoutGuard&) = delete;
-    TimeoutGuard& operator=(const TimeoutGuard&) = delete;
-
-private:
-    bool armed_;
-    struct sigaction old_{};
-};
-
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        struct sigaction sa{};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &oldInt_);
-        sigaction(SIGTERM, &sa, &oldTerm_);
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-
-private:
-    struct sigaction oldInt_{};
-    struct sigaction oldTerm_{};
-};
-
-class ConsoleHost : public TransferHost {
-public:
-    void ShowBottomMessage(const std::u16string& text, int32_t colour) override {
-        if (text.empty()) return;
-        std::fprintf(stderr, "%s%s\n", colour == kColourRed ? "!! " : "", ToUtf8(text).c_str());
-    }
-    void ShowProgressArea() override { last_ = -1; }
-    void SetProgress(int percent) override {
-        if (percent == last_) return;
-        last_ = percent;
-        std::fprintf(stderr, "進行状況 %d%%\n", percent);
-    }
-
-private:
-    int last_ = -1;
-};
+constexpr int kDone = kTransferDone;
+constexpr int kFailed = kTransferFailed;
 
 struct Parsed {
     std::optional<PortChoice> port;
@@ -159,95 +49,23 @@ struct Parsed {
     std::string dumpDir;
     bool ignoreErrors = false;
     bool force = false;
+    bool noBackup = false;
     double timeout = 0;  // seconds; 0 waits as long as it takes
     std::vector<std::string> files;
     bool ok = true;
 };
 
 // --port, common to the three commands; the port is taken once the command runs.
-std::shared_ptr<Parsed> AddPortOption(CLI::App& command) {
+std::shared_ptr<Parsed> NewParsed(CLI::App& command) {
     auto p = std::make_shared<Parsed>();
-    command
-        .add_option("--port", p->portText,
-                    "COM1 to COM9 (numbers as the preferences assign them; see 'du21r-cli ports'), "
-                    "auto (search every port), or a device path")
-        ->required()
-        ->type_name("P")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                return IsPortText(text) ? std::string() : "not COM1 to COM9, auto, or a device path: " + text;
-            },
-            ""));
+    AddPortOption(command, p->portText);
     return p;
-}
-
-void AddTimeoutOption(CLI::App& command, Parsed& p) {
-    command
-        .add_option("--timeout", p.timeout,
-                    "give up after SECONDS in all: the transfer is cancelled, the port closed (default: no limit)")
-        ->check(CLI::PositiveNumber.description(""))
-        ->type_name("SECONDS");
 }
 
 // Takes the port the command line names; false (explained) when it names none.
 bool TakePort(Parsed& p) {
-    p.port = ParsePort(p.portText);
-    if (p.port) return true;
-    std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
-    return false;
-}
-
-bool LoadReferenceData() {
-    return LoadReferenceFile(
-        [](const std::string& reference) {
-            const Cls_Ini document = ReadReferenceData(reference);
-            LoadCodeTables(document);
-            LoadCenterLists(document, CurrentType);
-            LoadNgNumbers(document);
-        },
-        [](const DuError& e) { return ToUtf8(e.Description()); });
-}
-
-// Runs the exchange as the wizard's step 2 does, then closes the port as the
-// wizard's closing does. The session is handed to `after` before it goes.
-template <typename After>
-int16_t RunTransfer(const PortChoice& port, bool readMode, double timeout, After after, bool adoptType = false) {
-    TransferState state;
-    state.configuredPort = port.port;
-    state.autoPort = port.automatic;
-    state.M_IsReadMode = readMode;
-    state.adoptDeviceType = adoptType;
-    state.step = 2;
-    PollWaiter waiter;
-    waiter.SetInterruptHandler([&] {
-        if (!state.cancel) {
-            if (timedOut)
-                std::fprintf(stderr, "du21r-cli: no end after %g seconds (--timeout); cancelled\n", timeout);
-            else
-                std::fprintf(stderr, "du21r-cli: cancelled\n");
-        }
-        state.cancel = true;
-    });
-    ConsoleHost host;
-    InterruptGuard guard;
-    TimeoutGuard limit(timeout);
-    TransferSession session(state, waiter, host);
-    int16_t result = session.ConnectAndTransfer();
-    after(session);
-    session.ClosePort();
-    if (result != 0 && result != 1 && !state.cancel) {
-        // What the wizard's failure page says, without its button hint.
-        const std::u16string page = WizardFailureMessage();
-        std::fprintf(stderr, "%s\n%s\n", ToUtf8(page.substr(0, page.find(u'\r'))).c_str(),
-                     ToUtf8(WizardFailureBottom()).c_str());
-    }
-    return result;
-}
-
-int ExitFor(int16_t result) {
-    if (result == 0) return kDone;
-    if (result == 1) return kVersionRefused;
-    return kFailed;
+    p.port = TakePortText(p.portText);
+    return p.port.has_value();
 }
 
 int Read(Parsed p) {
@@ -261,14 +79,22 @@ int Read(Parsed p) {
     // Without --type the device's own announcement decides; A until then.
     const bool adoptType = p.type.empty();
     CurrentType = p.type == "D" || p.type == "d" ? kTypeD : kTypeA;
-    if (!LoadReferenceData()) return kFailed;
+    if (!LoadTransferReferenceData()) return kFailed;
     ResetSettings(Settings);
 
     ConsolePrompt console;
     SetCurrentPrompt(&console);
     bool noSettings = false;
     std::string dumpError;
-    int16_t result = RunTransfer(*p.port, true, p.timeout, [&](const TransferSession& session) {
+    TransferJournal journal("du21r-cli", TransferKind::Read);
+    journal.SetSettingsFile(out);
+    TransferRun run;
+    run.port = *p.port;
+    run.readMode = true;
+    run.adoptType = adoptType;
+    run.timeout = p.timeout;
+    run.journal = &journal;
+    run.after = [&](const TransferSession& session, int16_t) {
         noSettings = session.DeviceHeldNoSettings();
         if (p.dumpDir.empty()) return;
         std::string error;
@@ -277,7 +103,8 @@ int Read(Parsed p) {
         if (!SaveMemoryDump(p.dumpDir + "/internal.bin", std::span<const uint8_t>(in.data(), 256), error) ||
             !SaveMemoryDump(p.dumpDir + "/external.bin", std::span<const uint8_t>(ex.data(), 4096), error))
             dumpError = error;
-    }, adoptType);
+    };
+    int16_t result = RunTransfer(run);
     int code = ExitFor(result);
     if (code == kDone) {
         if (noSettings)
@@ -306,7 +133,7 @@ int Write(Parsed p) {
         return kFailed;
     }
     CurrentType = Settings.ModelCode == kTypeD ? kTypeD : kTypeA;
-    if (!LoadReferenceData()) {
+    if (!LoadTransferReferenceData()) {
         SetCurrentPrompt(nullptr);
         return kFailed;
     }
@@ -322,7 +149,7 @@ int Write(Parsed p) {
             return kFailed;
         }
     }
-    int16_t result = RunTransfer(*p.port, false, p.timeout, [](const TransferSession&) {});
+    int16_t result = WriteWithBackup(*p.port, in, !p.noBackup, TransferKind::Write, p.timeout);
     SetCurrentPrompt(nullptr);
     return ExitFor(result);
 }
@@ -373,7 +200,7 @@ constexpr char kTransferExitCodes[] =
 
 const Registrar kRead("read", "read the settings from a device into a settings file", kTransferExitCodes,
                       [](CLI::App& command) -> Runner {
-                          auto p = AddPortOption(command);
+                          auto p = NewParsed(command);
                           p->files.resize(1);
                           command.add_option("OUT.INI", p->files[0], "the settings file to write")->required();
                           command
@@ -388,23 +215,27 @@ const Registrar kRead("read", "read the settings from a device into a settings f
                                           "into this existing folder")
                               ->type_name("DIR");
                           command.add_flag("--force", p->force, "replace OUT.INI when it exists");
-                          AddTimeoutOption(command, *p);
+                          AddTimeoutOption(command, p->timeout);
                           return [p] { return Read(*p); };
                       });
-const Registrar kWrite("write", "check a settings file and transfer it to a device", kTransferExitCodes,
+const Registrar kWrite("write",
+                       "check a settings file and transfer it to a device, keeping the device's previous settings "
+                       "as a backup (see backups, restore)", kTransferExitCodes,
                        [](CLI::App& command) -> Runner {
-                           auto p = AddPortOption(command);
+                           auto p = NewParsed(command);
                            p->files.resize(1);
                            command.add_option("IN.INI", p->files[0], "the settings file to send")->required();
                            command.add_flag("--ignore-errors", p->ignoreErrors,
                                             "send the settings even when the checks find errors");
-                           AddTimeoutOption(command, *p);
+                           command.add_flag("--no-backup", p->noBackup,
+                                            "write without keeping the device's previous settings as a backup");
+                           AddTimeoutOption(command, p->timeout);
                            return [p] { return Write(*p); };
                        });
 const Registrar kMonitor("monitor", "show the event codes a working device reports (Ctrl+C ends)",
                          "  0  ended by Ctrl+C\n  2  wrong command line, or the port cannot be opened\n",
                          [](CLI::App& command) -> Runner {
-                             auto p = AddPortOption(command);
+                             auto p = NewParsed(command);
                              return [p] { return Monitor(*p); };
                          });
 

@@ -1,7 +1,8 @@
 // du21r-screenshots: starts the desktop application's windows the way DU21R
 // does, in a scratch program folder, and saves a picture of each one: the type
 // selection window, the three pages of the main window (with sample settings),
-// the About box and the communication log window.
+// the first step of the transfer wizard, the About box and the communication
+// log window.
 // Usage: du21r-screenshots OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "ui/core/startup_qt.h"
 #include "ui/editor/frmSV21.h"
 #include "ui/link/frmDontShow.h"
+#include "ui/link/transfer_entry_qt.h"
 #include "link/transfer_log.h"
 #include "support/app_paths.h"
 #include "ui/support/frmAbout.h"
@@ -117,6 +119,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         tabs->setCurrentIndex(i);
         ok &= Save(main, pages[i]);
+    }
+
+    // The transfer wizard at its first step (ports are chosen automatically
+    // in a fresh program folder, so no port is opened before "次へ").
+    if (frmSendData21* wizard = StartTransfer(main, false, TransferHooks{}, [] { return false; })) {
+        ok &= Save(wizard, "wizard-step1.png");
+        wizard->close();
+        QApplication::processEvents();
     }
 
     frmAbout* about = frmAbout::Open(main);

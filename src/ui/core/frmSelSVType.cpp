@@ -42,6 +42,10 @@ frmSelSVType::frmSelSVType(QWidget* parent) : QWidget(parent, Qt::Window) {
         b->setMinimumHeight(48);
         b->setMinimumWidth(200);
     }
+    // Enter presses the button that has the focus, as in a dialog; the choice
+    // of the A type has it first.
+    for (QPushButton* b : {cmdSV21A_, cmdSV21D_, cmdOk_}) b->setAutoDefault(true);
+    cmdSV21A_->setFocus();
 
     auto* choices = new QGridLayout;
     choices->setHorizontalSpacing(16);

@@ -17,7 +17,8 @@ frmOuter::frmOuter(QWidget* owner) : QDialog(owner), clickedNumber_(kOuterNone) 
     for (int i = 0; i <= 10; ++i) {
         auto* b = new QPushButton(QString::fromStdU16String(OuterButtonCaption(i)), this);
         b->setObjectName(QStringLiteral("cmdNum_%1").arg(i));
-        b->setAutoDefault(false);
+        // Enter presses the button that has the focus.
+        b->setAutoDefault(true);
         cmdNum_[i] = b;
         connect(b, &QPushButton::clicked, this, [this, i] { cmdNum_Click(i); });
         if (i >= 1 && i <= 9)
@@ -27,7 +28,7 @@ frmOuter::frmOuter(QWidget* owner) : QDialog(owner), clickedNumber_(kOuterNone) 
     }
     cmdCancel_ = new QPushButton(QString::fromStdU16String(kOuterCancelCaption), this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel_->setAutoDefault(false);
+    cmdCancel_->setAutoDefault(true);
     connect(cmdCancel_, &QPushButton::clicked, this, &frmOuter::cmdCancel_Click);
     grid->addWidget(cmdCancel_, 3, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
@@ -42,6 +43,12 @@ void frmOuter::keyPressEvent(QKeyEvent* event) {
     // Escape cancels; taken as a close it would count as "なし" and drop the prefix.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         cmdCancel_Click();
+        return;
+    }
+    // A digit key, on the keypad or above the letters, picks that digit.
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+        cmdNum_Click(event->key() - Qt::Key_0);
         return;
     }
     QDialog::keyPressEvent(event);

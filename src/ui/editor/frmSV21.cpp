@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -38,6 +39,7 @@
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
 #include "ui/link/frmDontShow.h"
+#include "ui/link/device_commands_qt.h"
 #include "ui/link/transfer_entry_qt.h"
 #include "support/du_error.h"
 #include "ui/support/frmAbout.h"
@@ -67,10 +69,15 @@ QColor ColorOf(Ink ink) {
 }
 
 void SetInk(QLabel* label, Ink ink) {
+    // The marker colours the label while it is enabled; a disabled label keeps
+    // the grey of its disabled look.
     const QColor c = ColorOf(ink);
-    if (label->palette().color(QPalette::WindowText) == c) return;
+    if (label->palette().color(QPalette::Active, QPalette::WindowText) == c &&
+        label->palette().color(QPalette::Inactive, QPalette::WindowText) == c)
+        return;
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Active, QPalette::WindowText, c);
+    p.setColor(QPalette::Inactive, QPalette::WindowText, c);
     label->setPalette(p);
 }
 
@@ -141,6 +148,13 @@ class DisplaySample : public QWidget {
         setObjectName(QStringLiteral("Picture2"));
         QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
         f.setStyleHint(QFont::Monospace);
+        // Larger than the text of the message boxes, as a phone display is
+        // meant to be read at a glance.
+        const QFont boxFont = QApplication::font("QMessageBox");
+        if (boxFont.pointSizeF() > 0)
+            f.setPointSizeF(boxFont.pointSizeF() * kSampleScale);
+        else
+            f.setPixelSize(qRound(boxFont.pixelSize() * kSampleScale));
         setFont(f);
         const QFontMetrics fm(font());
         setFixedSize(fm.horizontalAdvance(QLatin1Char('W')) * kSampleColumns + 2 * kMargin,
@@ -174,6 +188,7 @@ class DisplaySample : public QWidget {
   private:
     static constexpr int kMargin = 4;
     static constexpr int kRowsShown = 8;
+    static constexpr double kSampleScale = 1.5;
     int StripHeight() const { return QFontMetrics(font()).height(); }
     frmSV21* owner_;
 };
@@ -241,6 +256,7 @@ frmSV21::frmSV21(QWidget* parent) : QMainWindow(parent), commands_(*this) {
     connect(dontShow, &QShortcut::activated, this, [this] {
         if (showLogWindow) showLogWindow();
     });
+    BindKeys();
     Form_Load();
     // Roomy enough for every page, small enough for a 1024 x 768 screen.
     // Wrapped labels take their height at the narrowest width the window
@@ -250,6 +266,30 @@ frmSV21::frmSV21(QWidget* parent) : QMainWindow(parent), commands_(*this) {
 }
 
 frmSV21::~frmSV21() = default;
+
+void frmSV21::BindKeys() {
+    // The file commands by their usual keys, shown beside them in the menu.
+    mnuNewConfigFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuOpenConfigFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuOverwriteFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuMakeConfigFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // The tab pages in turn, as in any tabbed window.
+    auto tabKeys = [this](const char* name, std::initializer_list<QKeySequence> keys, int step) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(QList<QKeySequence>(keys));
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [this, step] {
+            TabStrip1_->setCurrentIndex(NeighbourTab(TabStrip1_->currentIndex() + 1, step) - 1);
+        });
+    };
+    tabKeys("NextTabKeys", {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, +1);
+    tabKeys("PreviousTabKeys",
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+             QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+            -1);
+}
 
 void frmSV21::BuildMenus() {
     auto action = [this](QMenu* menu, const char* name, const char16_t* caption) {
@@ -264,6 +304,10 @@ void frmSV21::BuildMenus() {
     mnuOverwriteFile_ = action(mnuFile_, "mnuOverwriteFile", kMnuOverwriteFile);
     mnuMakeConfigFile_ = action(mnuFile_, "mnuMakeConfigFile", kMnuMakeConfigFile);
     mnuReadTransFile_ = action(mnuFile_, "mnuReadTransFile", kMnuReadTransFile);
+    mnuRestoreDevice_ = action(mnuFile_, "mnuRestoreDevice", kMnuRestoreDevice);
+    mnuVerifyDevice_ = action(mnuFile_, "mnuVerifyDevice", kMnuVerifyDevice);
+    mnuPrint_ = action(mnuFile_, "mnuPrint", kMnuPrint);
+    mnuExportPdf_ = action(mnuFile_, "mnuExportPdf", kMnuExportPdf);
     mnuChangeType_ = action(mnuFile_, "mnuChangeType", ChangeTypeCaption(kTypeA).c_str());
     mnuLog_ = action(mnuFile_, "mnuLog", kMnuLog);
     mnuEndOfApp_ = action(mnuFile_, "mnuEndOfApp", kMnuEndOfApp);
@@ -282,7 +326,13 @@ void frmSV21::BuildMenus() {
     mnuViewVersion_ = action(mnuHelp_, "mnuViewVersion", kMnuViewVersion);
 
     connect(mnuSendData_, &QAction::triggered, this, [this] { StartTransferWizard(false); });
-    connect(mnuReadTransFile_, &QAction::triggered, this, [this] { StartTransferWizard(true); });
+    connect(mnuReadTransFile_, &QAction::triggered, this, [this] {
+        if (commands_.ReadTransFile()) StartTransferWizard(true);
+    });
+    connect(mnuRestoreDevice_, &QAction::triggered, this, [this] { StartRestore(this, [this] { commands_.DataWrited(); }); });
+    connect(mnuVerifyDevice_, &QAction::triggered, this, [this] { StartVerify(this, [this] { commands_.DataWrited(); }); });
+    connect(mnuPrint_, &QAction::triggered, this, [this] { PrintSettingsSheet(this); });
+    connect(mnuExportPdf_, &QAction::triggered, this, [] { ExportSettingsSheetPdf(); });
     connect(mnuSelPort_, &QAction::triggered, this, [this] { ShowPortSelection(this); });
     connect(mnuLog_, &QAction::triggered, this, [this] { ShowPortMonitor(this); });
 
@@ -634,6 +684,12 @@ void frmSV21::ShowSettings() {
     ShowGeneralSettings();
     ShowMessageSettings();
     screenReady_ = true;
+    // New settings or another record may leave nothing for the message page to show.
+    const int tab = TabAfterSettingsReplaced(TabStrip1_->currentIndex() + 1);
+    if (tab != TabStrip1_->currentIndex() + 1) {
+        TabStrip1_->setCurrentIndex(tab - 1);  // its handler refreshes the page
+        return;
+    }
     RefreshScreen();
 }
 
@@ -655,10 +711,19 @@ void frmSV21::ShowGeneralSettings() {
 }
 
 void frmSV21::ShowMessageSettings() {
-    // The record read from a file or a device already carries the limits of
-    // its character-limit item; selecting the item only shows which one it is.
+    // Selecting the character-limit item applies it, as a choice of the user
+    // does: the item shown, its help text and the limits the counts use always
+    // agree, even for a record whose limits were edited by hand.
     const int16_t m = Settings.MojiLimitNo;
-    cmbMojiLimit_->setCurrentIndex(m >= 0 && m < cmbMojiLimit_->count() ? m : -1);
+    const bool known = m >= 0 && m < cmbMojiLimit_->count();
+    cmbMojiLimit_->setCurrentIndex(known ? m : -1);
+    if (known) {
+        try {
+            ApplyMojiLimit(m);
+        } catch (const DuError& e) {
+            ShowErrMsg(e.Number(), e.Description(), kErrorSource, 0);
+        }
+    }
     txtSikibetu_->setText(Q(TextForMessageBox(Settings.IdCode)));
     for (int n = 1; n <= kMessages; ++n)
         txtMessage_[n]->setText(Q(TextForMessageBox(Settings.ContactMessage[n])));
@@ -743,18 +808,31 @@ void frmSV21::ApplyMessagePage(const MessagePageView& v) {
 
 bool frmSV21::ValidateSettings() {
     const ValidationResult r = du21r::ValidateSettings(Settings);
+    QPointer<QWidget> target;
+    // Focus given as the Tab key gives it: a box shows its focus frame with its
+    // text selected, a button its focus rectangle, so the user sees where to go.
+    auto focusTarget = [this, &target] {
+        if (!target || !target->isEnabled() || !target->isVisible()) return;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        target->setFocus(Qt::TabFocusReason);
+        target->update();
+    };
     if (r.HasErrors()) {
         const ValidationError& first = r.errors.front();
         TabStrip1_->setCurrentIndex(first.tab - 1);
         const QString name = first.index > 0 ? ArrayName(first.control.c_str(), first.index)
                                              : QString::fromStdString(first.control);
-        if (auto* w = findChild<QWidget*>(name); w && w->isEnabled()) w->setFocus();
+        target = findChild<QWidget*>(name);
+        focusTarget();
     }
     // The totals include the identification code and the room for " OFF"; they
     // stay until the message page is recomputed.
     if (r.totalsComputed)
         for (int n = 1; n <= kMessages; ++n) lblMojiSuu_[n]->setText(QString::number(r.messageTotals[n]));
-    return ShowValidationErrors(r);
+    const bool errors = ShowValidationErrors(r);
+    // The list of errors took the focus while it was shown.
+    focusTarget();
+    return errors;
 }
 
 int32_t frmSV21::MessageLength(const std::u16string& text) const { return du21r::MessageLength(text); }

@@ -104,6 +104,7 @@ class frmSV21 : public QMainWindow, private FileCommandView, private EndHost {
 
     // Building.
     void BuildMenus();
+    void BindKeys();
     QWidget* BuildDestinationPage();
     QWidget* BuildGeneralPage();
     QWidget* BuildMessagePage();
@@ -152,6 +153,10 @@ class frmSV21 : public QMainWindow, private FileCommandView, private EndHost {
     QAction* mnuOverwriteFile_ = nullptr;
     QAction* mnuMakeConfigFile_ = nullptr;
     QAction* mnuReadTransFile_ = nullptr;
+    QAction* mnuRestoreDevice_ = nullptr;
+    QAction* mnuVerifyDevice_ = nullptr;
+    QAction* mnuPrint_ = nullptr;
+    QAction* mnuExportPdf_ = nullptr;
     QAction* mnuChangeType_ = nullptr;
     QAction* mnuLog_ = nullptr;
     QAction* mnuEndOfApp_ = nullptr;

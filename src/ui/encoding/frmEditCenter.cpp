@@ -71,7 +71,8 @@ void frmEditCenter::BuildControls() {
     lblCmd_->setBuddy(txtCmd_);
     cmdOuter_ = new QPushButton(QString::fromUtf16(u"外線発信番号..."), this);
     cmdOuter_->setObjectName(QStringLiteral("cmdOuter"));
-    cmdOuter_->setAutoDefault(false);
+    // Enter presses a button that has the focus; elsewhere it means OK.
+    cmdOuter_->setAutoDefault(true);
 
     auto* fraDetail = new QGroupBox(QString::fromUtf16(u"手順詳細"), this);
     fraDetail->setObjectName(QStringLiteral("fraDetail"));
@@ -99,7 +100,7 @@ void frmEditCenter::BuildControls() {
     cmdOK_->setDefault(true);
     cmdCancel_ = new QPushButton(QString::fromUtf16(u"ｷｬﾝｾﾙ"), this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel_->setAutoDefault(false);
+    cmdCancel_->setAutoDefault(true);
 
     auto* top = new QGridLayout;
     top->addWidget(lblCenter, 0, 0);

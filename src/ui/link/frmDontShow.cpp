@@ -93,21 +93,27 @@ frmDontShow::frmDontShow(QWidget* parent) : QWidget(parent, Qt::Window) {
     txtSendValue_ = TextBox("txtSendValue", this);
     txtLog_ = TextBox("txtLog", this);
     txtComuniStatus_ = TextBox("txtComuniStatus", this);
+    txtHistory_ = TextBox("txtHistory", this);
     cmdDelComuniMemo_ = new QPushButton(QStringLiteral("通信ログ削除"), this);
     cmdDelComuniMemo_->setObjectName(QStringLiteral("cmdDelComuniMemo"));
     cmdClose_ = new QPushButton(QStringLiteral("閉じる"), this);
     cmdClose_->setObjectName(QStringLiteral("cmdClose"));
+    // Enter presses the button that has the focus.
+    cmdDelComuniMemo_->setAutoDefault(true);
+    cmdClose_->setAutoDefault(true);
 
     auto* grid = new QGridLayout;
     grid->addWidget(Captioned("lblVoice", QStringLiteral("録音音声"), Picture1_, this), 0, 0);
     grid->addWidget(Captioned("lblSendValue", QStringLiteral("送信コード"), txtSendValue_, this), 0, 1, 2, 1);
     grid->addWidget(Captioned("lblLog", QStringLiteral("記録済みのログ"), txtLog_, this), 1, 0);
     grid->addWidget(Captioned("lblComuniStatus", QStringLiteral("通信プロセス"), txtComuniStatus_, this), 2, 0, 1, 2);
+    grid->addWidget(Captioned("lblHistory", QStringLiteral("転送履歴"), txtHistory_, this), 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 2);
     grid->setRowStretch(1, 2);
     grid->setRowStretch(2, 3);
+    grid->setRowStretch(3, 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -117,7 +123,7 @@ frmDontShow::frmDontShow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* top = new QVBoxLayout(this);
     top->addLayout(grid, 1);
     top->addLayout(buttons);
-    resize(900, 680);
+    resize(900, 800);
 
     connect(cmdDelComuniMemo_, &QPushButton::clicked, this, [] { clearComuniStatus(); });
     connect(cmdClose_, &QPushButton::clicked, this, &QWidget::hide);
@@ -127,7 +133,22 @@ frmDontShow::frmDontShow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ScrollToEnd(txtComuniStatus_);
     AddTransferLogObserver(this);
     RefreshSettingsReport();
+    RefreshHistory();
     OnSystemLogRefresh();
+}
+
+void frmDontShow::RefreshHistory() {
+    std::vector<std::string> lines;
+    std::string error;
+    QString text;
+    if (!ReadTransferHistory(lines, kHistoryLinesShown, &error)) {
+        text = QString::fromStdString(error);
+    } else {
+        text = QString::fromStdString(TransferHistoryHeader());
+        for (const auto& l : lines) text += QLatin1Char('\n') + QString::fromStdString(l);
+    }
+    txtHistory_->setPlainText(text);
+    ScrollToEnd(txtHistory_);
 }
 
 frmDontShow::~frmDontShow() { RemoveTransferLogObserver(this); }
@@ -155,12 +176,16 @@ void frmDontShow::showEvent(QShowEvent* event) {
         txtSendValue_->setFont(ReportFont());
         reportFontSet_ = true;
     }
+    RefreshHistory();
     QWidget::showEvent(event);
 }
 
 void frmDontShow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshSettingsReport();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        RefreshSettingsReport();
+        RefreshHistory();
+    }
 }
 
 void frmDontShow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/device_settings.h"
+#include "link/transfer_history.h"
 #include "link/transfer_log.h"
 
 class QLabel;
@@ -17,6 +18,9 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace du21r {
+
+// How many of the newest transfer history lines the window shows.
+inline constexpr size_t kHistoryLinesShown = 20;
 
 // Picture1: bar chart of the 16 recorded-voice lengths.
 class VoiceLengthChart : public QWidget {
@@ -37,6 +41,8 @@ public:
 
     // Builds the settings report ("送信コード") for the working settings again.
     void RefreshSettingsReport();
+    // Shows the last lines of the transfer history again (txtHistory).
+    void RefreshHistory();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +72,7 @@ private:
     QPlainTextEdit* txtSendValue_;
     QPlainTextEdit* txtLog_;
     QPlainTextEdit* txtComuniStatus_;
+    QPlainTextEdit* txtHistory_;
     QPushButton* cmdDelComuniMemo_;
     QPushButton* cmdClose_;
 };

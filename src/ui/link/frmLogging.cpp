@@ -57,6 +57,9 @@ frmLogging::frmLogging(std::function<void()> onClosed, QWidget* parent)
     Command1_->setObjectName(QStringLiteral("Command1"));
     cmdClose_ = new QPushButton(QStringLiteral("閉じる"), this);
     cmdClose_->setObjectName(QStringLiteral("cmdClose"));
+    // Enter presses the button that has the focus.
+    Command1_->setAutoDefault(true);
+    cmdClose_->setAutoDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command1_);
@@ -115,7 +118,12 @@ void frmLogging::mnuCOM_Click(int16_t port) {
     for (int16_t p = 1; p <= 9; ++p) mnuCOM_[p]->setChecked(monitor_.MenuChecked(p));
 }
 
-void frmLogging::Command1_Click() { Opener()(QUrl::fromLocalFile(QString::fromStdString(GetSysLogPath()))); }
+void frmLogging::Command1_Click() {
+    const std::string path = GetSysLogPath();
+    // A desktop without a program for text files: say where the file is.
+    if (!Opener()(QUrl::fromLocalFile(QString::fromStdString(path))))
+        MsgBox(LogFileNotOpenedText(path), PromptButtons::OK, PromptIcon::Information, kLogFileNotOpenedTitle);
+}
 
 void frmLogging::closeEvent(QCloseEvent* event) {
     if (!closed_) {

@@ -21,6 +21,22 @@ QString ToQ(const std::u16string& text) {
     return QString::fromStdU16String(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// The texts name buttons in brackets ("[次へ]"); a word joiner between the
+// characters inside keeps a wrapped line from breaking such a name apart.
+QString KeepButtonNamesWhole(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    bool inside = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(']')) inside = false;
+        if (inside && i > 0 && text.at(i - 1) != QLatin1Char('[') && !c.isLowSurrogate()) out += QChar(0x2060);
+        out += c;
+        if (c == QLatin1Char('[')) inside = true;
+    }
+    return out;
+}
+
 // A colour value 0x00BBGGRR.
 QColor FromColourValue(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
@@ -116,6 +132,9 @@ frmSendData21::frmSendData21(bool readMode, TransferHooks hooks, QWidget* parent
     cmdCancel_ = new QPushButton(ToQ(kWizardCancel), this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
     cmdNext_->setDefault(true);
+    // Enter presses the button that has the focus, as in a dialog.
+    cmdNext_->setAutoDefault(true);
+    cmdCancel_->setAutoDefault(true);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(lblStepNumb_);
@@ -174,9 +193,13 @@ void frmSendData21::cmdCancel_Click() {
 }
 
 void frmSendData21::SetCaption(const std::u16string& text) { setWindowTitle(ToQ(text)); }
-void frmSendData21::SetMainMessage(const std::u16string& text) { lblMainMsg_->setText(ToQ(text)); }
+void frmSendData21::SetMainMessage(const std::u16string& text) {
+    lblMainMsg_->setText(KeepButtonNamesWhole(ToQ(text)));
+}
 void frmSendData21::SetStepNumber(const std::u16string& text) { lblStepNumb_->setText(ToQ(text)); }
-void frmSendData21::SetStepMessage(const std::u16string& text) { lblStepMsg_->setText(ToQ(text)); }
+void frmSendData21::SetStepMessage(const std::u16string& text) {
+    lblStepMsg_->setText(KeepButtonNamesWhole(ToQ(text)));
+}
 
 bool frmSendData21::LoadPicture(const std::string& path) {
     QPixmap picture;
@@ -188,8 +211,20 @@ bool frmSendData21::LoadPicture(const std::string& path) {
     return true;
 }
 
-void frmSendData21::SetNextEnabled(bool enabled) { cmdNext_->setEnabled(enabled); }
-void frmSendData21::SetNextVisible(bool visible) { cmdNext_->setVisible(visible); }
+void frmSendData21::SetNextEnabled(bool enabled) {
+    cmdNext_->setEnabled(enabled);
+    // Next is the way on whenever it can be pressed: Enter or Space there must
+    // not press Cancel, which took the focus while Next was disabled.
+    if (enabled) cmdNext_->setFocus();
+}
+
+void frmSendData21::SetNextVisible(bool visible) {
+    cmdNext_->setVisible(visible);
+    // On the closing page "閉じる" is what finishes the wizard.
+    cmdCancel_->setDefault(!visible);
+    cmdNext_->setDefault(visible);
+    if (!visible) cmdCancel_->setFocus();
+}
 void frmSendData21::SetCancelCaption(const std::u16string& text) { cmdCancel_->setText(ToQ(text)); }
 void frmSendData21::ShowProgressArea(bool visible) { pctProgress_->setVisible(visible); }
 void frmSendData21::SetProgress(int percent) { prgCommStep_->setValue(percent); }

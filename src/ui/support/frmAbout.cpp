@@ -58,7 +58,8 @@ frmAbout::frmAbout(QWidget* mainWindow)
     cmdOK_->setDefault(true);
     cmdSysInfo_ = new QPushButton(ToQ(kAboutSysInfoCaption), this);
     cmdSysInfo_->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo_->setAutoDefault(false);
+    // Enter presses the focused button; elsewhere it means OK.
+    cmdSysInfo_->setAutoDefault(true);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(cmdOK_);

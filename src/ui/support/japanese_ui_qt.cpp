@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -53,6 +54,12 @@ QString MatchJapaneseFamily() {
 QString JapaneseFontFamily() {
     static const QString family = MatchJapaneseFamily();
     return family;
+}
+
+bool CanShowJapanese(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // A kana and a kanji of the system's own texts.
+    return metrics.inFontUcs4(0x3042) && metrics.inFontUcs4(0x8A2D);
 }
 
 void PrepareJapaneseUi(QApplication& app) {

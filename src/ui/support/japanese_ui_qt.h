@@ -5,6 +5,7 @@
 #pragma once
 
 class QApplication;
+class QFont;
 class QString;
 
 namespace du21r {
@@ -15,5 +16,10 @@ void PrepareJapaneseUi(QApplication& app);
 // The Japanese font family chosen, or an empty string when no installed face
 // covers Japanese. Cheap: one fontconfig match, remembered for the process.
 QString JapaneseFontFamily();
+
+// True when `font`, itself or through the fonts the system falls back to, has
+// glyphs for Japanese text. Asks only about two characters, so it costs
+// nothing when the font has them.
+bool CanShowJapanese(const QFont& font);
 
 }  // namespace du21r

@@ -1,6 +1,7 @@
 #include "ui/support/qt_prompt_qt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -92,7 +93,13 @@ std::optional<std::string> RunDialog(const FileDialogRequest& r, bool saving) {
     QString ext = QString::fromStdU16String(r.defaultExt);
     ext.remove(QLatin1Char('*')).remove(QLatin1Char('.'));
     if (!ext.isEmpty()) dlg.setDefaultSuffix(ext);
-    if (!r.initialPath.empty()) dlg.selectFile(QString::fromStdString(r.initialPath));
+    if (!r.initialPath.empty()) {
+        // The folder first, then the name in it: every kind of file dialog
+        // then opens where the current file is, with its name filled in.
+        const QFileInfo initial(QString::fromStdString(r.initialPath));
+        if (initial.absoluteDir().exists()) dlg.setDirectory(initial.absolutePath());
+        dlg.selectFile(initial.fileName());
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return dlg.selectedFiles().first().toStdString();
 }
