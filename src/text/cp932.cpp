@@ -16,8 +16,9 @@ namespace {
 struct Tables {
     // Code → character; -1 for none. Index: the code (0..0xFFFF).
     std::vector<int32_t> toChar = std::vector<int32_t>(0x10000, -1);
-    // Character → code; -1 for none.
-    std::vector<int32_t> toCode = std::vector<int32_t>(0x10000, -1);
+    // Character → code; -1 for none. Built only when something is first
+    // encoded, since the start of the application only decodes.
+    std::vector<int32_t> toCode;
 };
 
 // Converts one code page 932 byte sequence to a single UTF-16 unit with iconv.
@@ -192,27 +193,36 @@ void EncodeEachChar(iconv_t enc, Tables& t, const std::vector<char16_t>& chars) 
     }
 }
 
-std::unique_ptr<Tables> BuildTables(bool bulk) {
+std::unique_ptr<Tables> BuildDecoding(bool bulk) {
     auto t = std::make_unique<Tables>();
     iconv_t dec = iconv_open("UTF-16LE", "CP932");
-    iconv_t enc = iconv_open("CP932", "UTF-16LE");
-    if (dec == reinterpret_cast<iconv_t>(-1) || enc == reinterpret_cast<iconv_t>(-1)) {
-        if (dec != reinterpret_cast<iconv_t>(-1)) iconv_close(dec);
-        if (enc != reinterpret_cast<iconv_t>(-1)) iconv_close(enc);
+    if (dec == reinterpret_cast<iconv_t>(-1)) {
         // Without the system converter only ASCII can be handled exactly.
-        for (int c = 0; c < 0x80; ++c) t->toChar[c] = t->toCode[c] = c;
+        for (int c = 0; c < 0x80; ++c) t->toChar[c] = c;
         return t;
     }
     if (!bulk || !DecodeAllCodes(dec, *t)) {
         std::fill(t->toChar.begin(), t->toChar.end(), -1);
         DecodeEachCode(dec, *t);
     }
-    // The encoding direction decides among codes that share a character (the
-    // NEC and IBM extension rows), exactly as the converter writes files. Only
-    // characters some code decodes to can have a code, so only they are asked
-    // (about an eighth of the BMP).
+    iconv_close(dec);
+    return t;
+}
+
+// The encoding direction decides among codes that share a character (the NEC
+// and IBM extension rows), exactly as the converter writes files. Only
+// characters some code decodes to can have a code, so only they are asked
+// (about an eighth of the BMP).
+void AddEncoding(Tables& t, bool bulk) {
+    t.toCode.assign(0x10000, -1);
+    iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    if (enc == reinterpret_cast<iconv_t>(-1)) {
+        for (int c = 0; c < 0x80; ++c)
+            if (t.toChar[c] == c) t.toCode[c] = c;
+        return;
+    }
     std::vector<bool> decoded(0x10000, false);
-    for (int32_t ch : t->toChar) {
+    for (int32_t ch : t.toChar) {
         if (ch >= 0) decoded[static_cast<size_t>(ch)] = true;
     }
     std::vector<char16_t> chars;
@@ -220,17 +230,25 @@ std::unique_ptr<Tables> BuildTables(bool bulk) {
         if (c >= 0xD800 && c <= 0xDFFF) continue;
         if (decoded[static_cast<size_t>(c)]) chars.push_back(static_cast<char16_t>(c));
     }
-    if (!bulk || !EncodeAllChars(enc, *t, chars)) {
-        std::fill(t->toCode.begin(), t->toCode.end(), -1);
-        EncodeEachChar(enc, *t, chars);
+    if (!bulk || !EncodeAllChars(enc, t, chars)) {
+        std::fill(t.toCode.begin(), t.toCode.end(), -1);
+        EncodeEachChar(enc, t, chars);
     }
-    iconv_close(dec);
     iconv_close(enc);
-    return t;
 }
 
+// Both tables are built once, each on first use.
 const Tables& GetTables() {
-    static const std::unique_ptr<Tables> tables = BuildTables(true);
+    static const std::unique_ptr<Tables> tables = BuildDecoding(true);
+    return *tables;
+}
+
+const Tables& GetCodeTables() {
+    static const std::unique_ptr<Tables> tables = [] {
+        auto t = std::make_unique<Tables>(GetTables());
+        AddEncoding(*t, true);
+        return t;
+    }();
     return *tables;
 }
 
@@ -238,7 +256,7 @@ const Tables& GetTables() {
 
 bool IsCp932LeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
-int32_t Cp932Code(char16_t c) { return GetTables().toCode[c]; }
+int32_t Cp932Code(char16_t c) { return GetCodeTables().toCode[c]; }
 
 int32_t Cp932Char(int32_t code) {
     if (code < 0 || code > 0xFFFF) return -1;
@@ -283,7 +301,7 @@ bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset)
 }
 
 bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex) {
-    const Tables& t = GetTables();
+    const Tables& t = GetCodeTables();
     out.clear();
     out.reserve(text.size() * 2);
     for (size_t i = 0; i < text.size(); ++i) {

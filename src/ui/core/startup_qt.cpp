@@ -53,11 +53,19 @@ public:
             static_cast<QWidget*>(watched)->isVisible()) {
             painted_ = true;
             QCoreApplication::instance()->removeEventFilter(this);
+            // Queued twice: the first turn of the event loop ends the repaint
+            // and flushes the frame, along with whatever else that frame
+            // queued; the load comes in the turn after.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (!AppEnding) LoadDontShow();
-                    deleteLater();
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (!AppEnding) LoadDontShow();
+                            deleteLater();
+                        },
+                        Qt::QueuedConnection);
                 },
                 Qt::QueuedConnection);
         }
