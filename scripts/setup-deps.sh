@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages DU21R needs, only those that are missing.
-# Usage: scripts/setup-deps.sh [build|run|fuzz]...   (default: build)
+# Usage: scripts/setup-deps.sh [build|run|fuzz|package]...   (default: build)
 set -euo pipefail
 
 # qt6-translations-l10n: Qt's own Japanese texts (standard buttons, file
@@ -13,6 +13,7 @@ for kind in "$@"; do
     build) ;;
     run)  want+=(fonts-noto-cjk xvfb xauth) ;;
     fuzz) want+=(clang libclang-rt-dev) ;;
+    package) want+=(desktop-file-utils appstream dpkg-dev) ;;
     *) echo "setup-deps: unknown kind '$kind'" >&2; exit 2 ;;
   esac
 done

@@ -334,6 +334,7 @@ bool Cls_Ini::Delete(const std::u16string& Section, const std::u16string& Key) {
 // --- file -------------------------------------------------------------------------------------
 
 bool Cls_Ini::Read() {
+    form_ = TextForm{};
     std::u16string text;
     {
         std::string bytes;
@@ -351,6 +352,7 @@ bool Cls_Ini::Read() {
             readStatus_ = IniReadStatus::Empty;
             return false;
         }
+        form_ = InspectTextForm(bytes);
         if (!DecodeCp932(bytes, text)) {
             readStatus_ = IniReadStatus::NotText;
             return false;
@@ -455,6 +457,7 @@ void Cls_Ini::Release() {
     lines_.clear();
     linesFilled_ = false;
     readStatus_ = IniReadStatus::NotRead;
+    form_ = TextForm{};
 }
 
 // --- typed accessors --------------------------------------------------------------------------

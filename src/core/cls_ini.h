@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/text_form.h"
+
 namespace du21r {
 
 // How the last Read went. Callers that rewrite a file use it to tell a file
@@ -50,6 +52,10 @@ public:
     // text; the document is then left as it was.
     bool Read();
     IniReadStatus ReadStatus() const { return readStatus_; }
+    // The form of the bytes last read: UTF-8 or LF-only line ends mean the
+    // file was written by another tool and reads as something else (for
+    // callers that explain a refusal).
+    const TextForm& Form() const { return form_; }
     // False when the file cannot be written completely, or when a line holds a
     // character code page 932 cannot represent or a CR (which would split it on
     // the next read). The file is replaced atomically, so on failure the old one
@@ -121,6 +127,7 @@ private:
     std::vector<Span> lines_;
     bool linesFilled_ = false;
     IniReadStatus readStatus_ = IniReadStatus::NotRead;
+    TextForm form_;
     std::u16string section_;
 };
 

@@ -244,9 +244,9 @@ std::u16string HexToDialString(const std::u16string& hex) {
     return out;
 }
 
-std::string PreferencesFilePath() { return ProgramFilePath(ProgramName() + ".CFG"); }
+std::string PreferencesFilePath() { return ConfigFilePath(ProgramName() + ".CFG"); }
 
-std::string ReferenceDataFilePath() { return ProgramFilePath("DEFAULT.CFG"); }
+std::string ReferenceDataFilePath() { return ReferenceDataPath(); }
 
 int32_t FileAge(const std::string& path) {
     if (path.empty()) return -1;

@@ -95,6 +95,7 @@ int DialCharToNibble(char16_t c);
 void PackDialString(uint8_t* field, size_t fieldSize, const std::u16string& text);
 std::u16string ByteToHex2(uint8_t value);
 std::u16string HexToDialString(const std::u16string& hex);
+// ProgramName() + ".CFG" in the config folder; DEFAULT.CFG (see app_paths.h).
 std::string PreferencesFilePath();
 std::string ReferenceDataFilePath();
 bool FileExists(const std::string& path);

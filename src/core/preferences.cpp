@@ -24,6 +24,9 @@ Cls_Ini OpenPreferences(const std::u16string& section) {
 // A file that is there but could not be understood (not code page 932, not
 // readable) is not overwritten: saving would keep only what this call sets.
 bool MayRewrite(const Cls_Ini& ini) {
+    // Saved by another tool (UTF-8, LF line ends), it reads as nothing: saving
+    // would bury what the user wrote under the new value.
+    if (ini.Form().Faulty()) return false;
     switch (ini.ReadStatus()) {
         case IniReadStatus::Ok:
         case IniReadStatus::Missing:
@@ -55,6 +58,16 @@ std::u16string TrimBlanks(const std::u16string& s) {
 }
 
 }  // namespace
+
+TextForm PreferencesFileForm() { return InspectTextFile(PreferencesFilePath()); }
+
+std::u16string PreferencesProblemText() {
+    const TextForm form = PreferencesFileForm();
+    if (!form.Faulty()) return u"";
+    const std::string path = PreferencesFilePath();
+    return u"環境設定ファイル " + FromUtf8(path) + u" を読み込めないため、その設定（ポート割当を含む）は使われません。\r\n" +
+           TextFormAdvice(form, path);
+}
 
 bool GetComAuto() {
     Cls_Ini ini = OpenPreferences(kPreferencesSection);

@@ -1,4 +1,4 @@
-// The preferences file (program name + ".CFG" in the program folder): how the
+// The preferences file (program name + ".CFG" in ConfigDir): how the
 // serial port is chosen, the "IgnoreErrors" switch, and which device path each
 // port number stands for. Every call reads the file afresh and keeps nothing;
 // a value that is missing or cannot be converted gives its default.
@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "text/text_form.h"
 
 namespace du21r {
 
@@ -32,6 +34,14 @@ bool SetPortAssignment(int port, const std::string& devicePath);
 
 // The setters return false when the file could not be written, or when an
 // existing preferences file could not be read (it is then left alone rather
-// than replaced by one that holds the new value only).
+// than replaced by one that holds the new value only). A file saved as UTF-8
+// or with LF-only line ends counts as unreadable: it reads as the defaults.
+
+// The form of the preferences file as it is now; Faulty() when it is UTF-8 or
+// has LF-only line ends (TextFormAdvice says why and what to do).
+TextForm PreferencesFileForm();
+// The application's message for such a file: that it is not used (port pins
+// included), why, and what to do. "" when the file is fine or missing.
+std::u16string PreferencesProblemText();
 
 }  // namespace du21r

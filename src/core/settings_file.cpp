@@ -44,8 +44,8 @@ std::u16string OverwriteQuestion(const std::string& path) {
 
 bool TypeChosen() { return CurrentType == kTypeA || CurrentType == kTypeD; }
 
-// Copies the settings file about to be replaced to "backup.ini" in the program
-// folder, replacing the previous backup.
+// Copies the settings file about to be replaced to "backup.ini" beside the
+// logs, replacing the previous backup.
 bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
     std::string bytes;
     const FileReadStatus read = ReadWholeFile(path, bytes, kMaxBackupBytes);
@@ -55,7 +55,7 @@ bool MakeBackup(const std::string& path, SettingsWriteResult& r) {
         r.error = read == FileReadStatus::CannotOpen ? errno : 0;
         return false;
     }
-    const std::string backup = ProgramFilePath(kBackupFileName);
+    const std::string backup = BackupFilePath();
     if (!ReplaceFileAtomically(backup, bytes, &r.error)) {
         r.failure = SettingsWriteFailure::Backup;
         r.file = backup;
@@ -186,7 +186,10 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
 
         if (scratch.ModelCode != kTypeA && scratch.ModelCode != kTypeD) {
             r.notText = ini.ReadStatus() == IniReadStatus::NotText;
-            MsgBox(NotSettingsFileText(), PromptButtons::OK, PromptIcon::Information, kReadErrorTitle);
+            r.form = ini.Form();
+            std::u16string text = NotSettingsFileText();
+            if (r.form.Faulty()) text += u"\r\n" + TextFormAdvice(r.form, path);
+            MsgBox(text, PromptButtons::OK, PromptIcon::Information, kReadErrorTitle);
             r.failure = SettingsReadFailure::NotSettings;
             return false;
         }
@@ -203,6 +206,22 @@ bool ReadSettingsFile(const std::string& path, SettingsReadResult* result) {
     }
     return false;
 }
+
+int16_t SettingsFileType(const std::string& path) {
+    if (!FileExists(path)) return 0;
+    try {
+        Cls_Ini ini;
+        ini.Path(path);
+        ini.Read();
+        ini.Section(kSettingsSection);
+        const int16_t type = ini.GetInt(u"Sentovarin の機種", 0);
+        return type == kTypeA || type == kTypeD ? type : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string BackupFilePath() { return StateFilePath(kBackupFileName); }
 
 bool WriteSettingsFile(std::string& path, bool overwriteSilently, SettingsWriteResult* result) {
     SettingsWriteResult local;

@@ -2,7 +2,7 @@
 // single section "設定". ReadSettingsFile loads a file into Settings and turns
 // away files that are not settings files of the Sentovarin 21V family;
 // WriteSettingsFile stores Settings, asks before it replaces a file and keeps a
-// copy of the replaced file as "backup.ini" in the program folder.
+// copy of the replaced file as "backup.ini" beside the logs (StateDir).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/device_settings.h"
+#include "text/text_form.h"
 
 namespace du21r {
 
@@ -31,12 +32,21 @@ struct SettingsReadResult {
     SettingsReadFailure failure = SettingsReadFailure::None;
     std::u16string detail;  // for Unreadable: what went wrong, key included where known
     bool notText = false;   // the file is not code page 932 text (turned away as NotSettings)
+    TextForm form;          // for NotSettings: UTF-8 or LF-only line ends, the reason given in the message
 };
 
 // Loads the settings file at `path` (UTF-8) into Settings. On failure Settings is
 // unchanged. A file of the other device type is accepted; the caller switches
-// CurrentType to its ModelCode.
+// CurrentType to its ModelCode. A file refused because it is UTF-8 or has
+// LF-only line ends gets the reason and the remedy in the refusal's message.
 bool ReadSettingsFile(const std::string& path, SettingsReadResult* result = nullptr);
+
+// The device type a settings file declares ("Sentovarin の機種" 3 or 4), read
+// quietly: 0 for anything else, a missing or unreadable file included.
+int16_t SettingsFileType(const std::string& path);
+
+// "backup.ini" in the folder of the logs (StateDir).
+std::string BackupFilePath();
 
 // Why a write failed, for the message that tells the user.
 enum class SettingsWriteFailure {

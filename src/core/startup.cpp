@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "core/device_settings.h"
+#include "core/preferences.h"
+#include "text/text_form.h"
 #include "text/cp932.h"
 #include "support/app_paths.h"
 #include "support/du_error.h"
@@ -24,7 +26,7 @@ StartupResult FailStartup(StartupHost& host, const std::u16string& logText, cons
 
 }  // namespace
 
-std::string StepPicturePath(int n) { return ProgramFilePath(kStepPictureNames.at(static_cast<size_t>(n))); }
+std::string StepPicturePath(int n) { return DataFilePath(kStepPictureNames.at(static_cast<size_t>(n))); }
 
 StartupResult RunStartup(StartupHost& host) {
     AppEnding = false;
@@ -35,6 +37,12 @@ StartupResult RunStartup(StartupHost& host) {
 
     if (!FileExists(ReferenceDataFilePath())) {
         return FailStartup(host, kReferenceMissingLog, kReferenceMissingMessage);
+    }
+    // Saved by another tool (UTF-8, LF line ends) it would read as empty: the
+    // program cannot work with it, so it ends as for a missing one, saying why.
+    if (const TextForm form = InspectTextFile(ReferenceDataFilePath()); form.Faulty()) {
+        return FailStartup(host, kReferenceUnreadableLog,
+                           std::u16string(kReferenceUnreadableMessage) + u"\r\n" + TextFormAdvice(form, ReferenceDataFilePath()));
     }
     try {
         host.LoadCodeTables();
@@ -51,6 +59,13 @@ StartupResult RunStartup(StartupHost& host) {
         if (!FileExists(StepPicturePath(n))) {
             return FailStartup(host, kStepPictureMissingLog, kStepPictureMissingMessage);
         }
+    }
+
+    // A preferences file that is not read leaves the port pins unused: said
+    // once here, and the program goes on with the defaults.
+    if (const std::u16string problem = PreferencesProblemText(); !problem.empty()) {
+        host.SetBusyPointer(false);
+        MsgBox(problem, PromptButtons::OK, PromptIcon::Exclamation, kPreferencesNoticeTitle);
     }
 
     host.ShowTypeSelection();

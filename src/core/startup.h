@@ -19,6 +19,12 @@ inline constexpr char16_t kStartupLogSource[] = u"mdlMain.";
 // Log texts and message texts of the two start-up failures.
 inline constexpr char16_t kReferenceMissingLog[] = u"設定ファイルが見つかりません。";
 inline constexpr char16_t kReferenceMissingMessage[] = u"コード変換用ファイルが見つかりません。\r\n再セットアップして下さい。";
+// A reference data file that is UTF-8 or has LF-only line ends; the message is
+// followed by the reason and the remedy.
+inline constexpr char16_t kReferenceUnreadableLog[] = u"コード変換用ファイルを読み込めません。";
+inline constexpr char16_t kReferenceUnreadableMessage[] = u"コード変換用ファイルを読み込めません。";
+// Title of the notice about a preferences file that is not read.
+inline constexpr char16_t kPreferencesNoticeTitle[] = u"DU21R設定";
 inline constexpr char16_t kStepPictureMissingLog[] = u"転送説明用ファイルが見つかりません。";
 inline constexpr char16_t kStepPictureMissingMessage[] = u"転送説明用ファイルが見つかりません。\r\n再セットアップして下さい。";
 
@@ -54,7 +60,7 @@ enum class StartupResult {
     Failed    // a required file is missing: the process must end at once
 };
 
-// Full path of step picture n (1..3) in the program folder.
+// Full path of step picture n (1..3) in the data folder.
 std::string StepPicturePath(int n);
 
 // The start-up procedure: resets the application state, prepares the system

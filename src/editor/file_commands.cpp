@@ -228,6 +228,11 @@ void FileCommands::OpenConfigFile() {
     });
 }
 
+void FileCommands::OpenGivenFile(const std::string& path) {
+    if (ConfirmSaveChanges() == -1) return;
+    Guarded([&] { OpenChosen(path); });
+}
+
 bool FileCommands::OpenSettingsFile(const std::string& path, std::u16string* reason) {
     const DeviceSettings before = Settings;
     const int16_t typeBefore = CurrentType;
@@ -356,6 +361,7 @@ void FileCommands::SaveRecentFiles() {
     const IniReadStatus status = ini.ReadStatus();
     if (status != IniReadStatus::Ok && status != IniReadStatus::Missing && status != IniReadStatus::Empty)
         return;
+    if (ini.Form().Faulty()) return;  // saved as UTF-8 or with LF line ends: read as nothing
     ini.Section(kRecentSection);
     for (int32_t n = 0; n < recentFiles_.Count(); ++n) ini.SetString(RecentKey(n), recentFiles_.Strings(n));
     ini.Save();

@@ -70,6 +70,10 @@ class FileCommands {
     void DataReaded(bool completed);
     void DataWrited();
 
+    // Opens `path` as the open command does once a file is chosen (the file
+    // named on the application's command line).
+    void OpenGivenFile(const std::string& path);
+
     // Reads a settings file into Settings and binds the window to it. On
     // failure Settings, CurrentType and CurrentFilePath stay as they were, and
     // `reason` (when given) says why, unless the reader has already told the

@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "link/transfer_protocol.h"
+#include "support/app_paths.h"
 #include "support/local_clock.h"
 
 namespace du21r {
 
-inline constexpr char kBackupsFolderName[] = "backups";
+// kBackupsFolderName ("backups") comes from support/app_paths.h.
 inline constexpr int kBackupsKept = 100;
 // Files of one backup folder.
 inline constexpr char kBackupInternalFile[] = "internal.bin";

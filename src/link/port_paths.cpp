@@ -20,6 +20,11 @@ std::array<std::string, 10>& Overrides() {
     return overrides;
 }
 
+DeviceRoots& Roots() {
+    static DeviceRoots roots;
+    return roots;
+}
+
 std::vector<std::string> ListDir(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
@@ -52,29 +57,65 @@ std::string RealPath(const std::string& path) {
 // A built-in port is listed only when a UART was found behind it (its type is
 // not 0, "unknown").
 bool HasHardware(const std::string& name) {
-    std::ifstream in("/sys/class/tty/" + name + "/type");
+    std::ifstream in(Roots().sys + "/class/tty/" + name + "/type");
     if (!in) return true;
     int type = 0;
     if (!(in >> type)) return true;
     return type != 0;
 }
 
+// The first line of a sysfs attribute file, "" when there is none.
+std::string Attribute(const std::string& dir, const char* name) {
+    std::ifstream in(dir + "/" + name);
+    std::string line;
+    if (!in || !std::getline(in, line)) return {};
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    return line;
+}
+
+// For a tty on USB: the manufacturer, the product and the vendor:product id
+// of the USB device it belongs to (the nearest folder above the tty's device
+// in sysfs that has an idVendor). "" for other ttys.
+std::string UsbDescription(const std::string& kernelName) {
+    const std::string sys = RealPath(Roots().sys);
+    std::string dir = RealPath(Roots().sys + "/class/tty/" + kernelName + "/device");
+    while (dir.size() > sys.size() && dir.rfind(sys, 0) == 0) {
+        const std::string vendor = Attribute(dir, "idVendor");
+        if (!vendor.empty()) {
+            std::string name = Attribute(dir, "manufacturer");
+            const std::string product = Attribute(dir, "product");
+            if (!product.empty()) name += (name.empty() ? "" : " ") + product;
+            const std::string id = vendor + ":" + Attribute(dir, "idProduct");
+            return name.empty() ? "USB " + id : name + " (" + id + ")";
+        }
+        dir = dir.substr(0, dir.rfind('/'));
+    }
+    return {};
+}
+
 }  // namespace
 
-std::vector<std::string> MachineSerialDevices() {
-    std::vector<std::string> devices;
+void SetDeviceRoots(const DeviceRoots& roots) { Roots() = roots; }
+
+const DeviceRoots& CurrentDeviceRoots() { return Roots(); }
+
+std::vector<SerialDevice> ListSerialDevices() {
+    const std::string dev = Roots().dev;
+    std::vector<SerialDevice> devices;
     std::set<std::string> seen;
     auto add = [&](const std::string& path) {
         std::string real = RealPath(path);
-        if (seen.insert(real).second) devices.push_back(path);
+        if (!seen.insert(real).second) return;
+        const std::string name = real.substr(real.rfind('/') + 1);
+        devices.push_back(SerialDevice{path, name, UsbDescription(name)});
     };
 
-    std::vector<std::string> byId = ListDir("/dev/serial/by-id");
+    std::vector<std::string> byId = ListDir(dev + "/serial/by-id");
     std::sort(byId.begin(), byId.end());
-    for (const auto& n : byId) add("/dev/serial/by-id/" + n);
+    for (const auto& n : byId) add(dev + "/serial/by-id/" + n);
 
     std::vector<std::string> usb, builtIn;
-    for (const auto& n : ListDir("/dev")) {
+    for (const auto& n : ListDir(dev)) {
         if (n.rfind("ttyUSB", 0) == 0 || n.rfind("ttyACM", 0) == 0) usb.push_back(n);
         else if ((n.rfind("ttyS", 0) == 0 || n.rfind("ttyAMA", 0) == 0) && n.size() > 4 &&
                  std::isdigit(static_cast<unsigned char>(n.back())))
@@ -82,10 +123,16 @@ std::vector<std::string> MachineSerialDevices() {
     }
     std::sort(usb.begin(), usb.end(), NaturalLess);
     std::sort(builtIn.begin(), builtIn.end(), NaturalLess);
-    for (const auto& n : usb) add("/dev/" + n);
+    for (const auto& n : usb) add(dev + "/" + n);
     for (const auto& n : builtIn)
-        if (HasHardware(n)) add("/dev/" + n);
+        if (HasHardware(n)) add(dev + "/" + n);
     return devices;
+}
+
+std::vector<std::string> MachineSerialDevices() {
+    std::vector<std::string> paths;
+    for (const auto& d : ListSerialDevices()) paths.push_back(d.path);
+    return paths;
 }
 
 std::vector<std::string> AssignPortPaths(const std::map<int, std::string>& pinned,
@@ -127,6 +174,40 @@ void SetCommPathOverride(int16_t port, const std::string& path) {
 
 void ClearCommPathOverrides() {
     for (auto& p : Overrides()) p.clear();
+}
+
+std::vector<PortAssignment> CurrentPortAssignments() {
+    std::map<int, std::string> pinned;
+    for (int p = 0; p <= 9; ++p) {
+        std::string path = GetPortAssignment(p);
+        if (!path.empty()) pinned[p] = path;
+    }
+    const std::vector<SerialDevice> devices = ListSerialDevices();
+    std::vector<std::string> devicePaths;
+    for (const auto& d : devices) devicePaths.push_back(d.path);
+    const std::vector<std::string> paths = AssignPortPaths(pinned, devicePaths);
+
+    std::vector<PortAssignment> list;
+    for (int16_t port = 0; port <= 9; ++port) {
+        if (port == 0 && !pinned.count(0)) continue;
+        PortAssignment a;
+        a.port = port;
+        a.path = paths[port];
+        a.pinned = pinned.count(port) > 0;
+        const std::string real = RealPath(a.path);
+        for (const auto& d : devices)
+            if (!a.path.empty() && RealPath(d.path) == real) a.description = d.description;
+        list.push_back(a);
+    }
+    return list;
+}
+
+int16_t PortNumberOf(const std::string& name) {
+    if (name.size() != 4) return -1;
+    std::string prefix;
+    for (size_t i = 0; i < 3; ++i) prefix += static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    if (prefix != "COM" || name[3] < '0' || name[3] > '9') return -1;
+    return static_cast<int16_t>(name[3] - '0');
 }
 
 }  // namespace du21r

@@ -12,8 +12,41 @@
 
 namespace du21r {
 
+// Where the machine's device files and its sysfs are: "/dev" and "/sys", or
+// folders laid out like them (tests).
+struct DeviceRoots {
+    std::string dev = "/dev";
+    std::string sys = "/sys";
+};
+void SetDeviceRoots(const DeviceRoots& roots);
+const DeviceRoots& CurrentDeviceRoots();
+
+// One serial device of the machine.
+struct SerialDevice {
+    std::string path;         // as the port numbers use it: the by-id name when there is one
+    std::string kernelName;   // the tty behind it: ttyUSB0, ttyS1
+    std::string description;  // USB: manufacturer, product and vendor:product id where known; else ""
+};
+
 // The machine's serial devices in the order the port numbers take them.
+std::vector<SerialDevice> ListSerialDevices();
+// Their paths alone.
 std::vector<std::string> MachineSerialDevices();
+
+// What a port number stands for now, for listing: the path, whether it is
+// pinned in the preferences, and the device's description when the path is one
+// of the machine's serial devices.
+struct PortAssignment {
+    int16_t port = 0;
+    std::string path;  // "" when the number stands for no device
+    bool pinned = false;
+    std::string description;
+};
+// Ports 1 to 9, and port 0 when it is pinned.
+std::vector<PortAssignment> CurrentPortAssignments();
+
+// "COM1" (any case) to 1; port numbers 0 to 9. -1 when the text names none.
+int16_t PortNumberOf(const std::string& name);
 
 // Assigns paths to port numbers 1..9: pinned numbers keep their path, the
 // others take the devices not pinned elsewhere in order. Port 0 only ever has a

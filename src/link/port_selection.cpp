@@ -3,6 +3,9 @@
 #include "core/device_settings.h"
 #include "core/preferences.h"
 #include "link/mdl_comm.h"
+#include "text/cp932.h"
+
+#include <map>
 
 namespace du21r {
 
@@ -14,6 +17,18 @@ std::u16string PortOptionCaption(int16_t port) {
     return std::u16string(u"COM") + static_cast<char16_t>(u'０' + port);
 }
 
+std::u16string PinChoiceText(const SerialDevice& device) {
+    std::u16string text = FromUtf8(device.path);
+    if (!device.description.empty()) text += u"  (" + FromUtf8(device.description) + u")";
+    return text;
+}
+
+std::u16string PortSelection::PathNote(int16_t port) const {
+    std::u16string note = FromUtf8(DevicePath(port));
+    if (!Pin(port).empty()) note += kSelPortPinnedMark;
+    return note;
+}
+
 void PortSelection::Load() {
     comAuto_ = GetComAuto();
     // The stored port stays selected even when it cannot be opened now.
@@ -23,7 +38,40 @@ void PortSelection::Load() {
         // 1 (a port this program holds open) counts as unavailable too.
         available_[port] = G_CheckComm(port) == 0;
         paths_[port] = CommDescribe(port);
+        pins_[port] = storedPins_[port] = GetPortAssignment(port);
     }
+    devices_ = ListSerialDevices();
+    problem_ = PreferencesProblemText();
+}
+
+const std::string& PortSelection::Pin(int16_t port) const {
+    static const std::string none;
+    return port >= 1 && port <= kSelectablePorts ? pins_[port] : none;
+}
+
+void PortSelection::SetPin(int16_t port, const std::string& path) {
+    if (port < 1 || port > kSelectablePorts) return;
+    pins_[port] = path;
+    // Without a pin the number takes the machine's next device not pinned elsewhere.
+    std::string device = path;
+    if (device.empty()) {
+        std::map<int, std::string> pinned;
+        for (int16_t p = 1; p <= kSelectablePorts; ++p)
+            if (!pins_[p].empty()) pinned[p] = pins_[p];
+        std::vector<std::string> paths;
+        for (const auto& d : devices_) paths.push_back(d.path);
+        device = AssignPortPaths(pinned, paths)[port];
+    }
+    if (device.empty()) {
+        available_[port] = false;
+        paths_[port].clear();
+        return;
+    }
+    // Checked as the number will stand for it, without storing anything yet.
+    SetCommPathOverride(port, device);
+    available_[port] = G_CheckComm(port) == 0;
+    paths_[port] = CommDescribe(port);
+    SetCommPathOverride(port, "");
 }
 
 void PortSelection::Select(int16_t port) {
@@ -45,6 +93,8 @@ PortCaptionColour PortSelection::CaptionColour(int16_t port) const {
 
 bool PortSelection::Ok() const {
     bool stored = true;
+    for (int16_t port = 1; port <= kSelectablePorts; ++port)
+        if (pins_[port] != storedPins_[port]) stored = SetPortAssignment(port, pins_[port]) && stored;
     if (selected_ != 0 && (CurrentType == kTypeA || CurrentType == kTypeD)) stored = SetComPort(selected_);
     return du21r::SetComAuto(comAuto_) && stored;
 }

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "link/port_paths.h"
 
 namespace du21r {
 
@@ -17,6 +20,16 @@ inline constexpr char16_t kSelPortBottomMessage[] = u"選択できないポー�
 inline constexpr char16_t kSelPortOk[] = u"OK";
 inline constexpr char16_t kSelPortCancel[] = u"ｷｬﾝｾﾙ";
 inline constexpr int16_t kSelectablePorts = 9;
+inline constexpr char16_t kSelPortPinFrameCaption[] = u"ポート割当";
+inline constexpr char16_t kSelPortPinPortCaption[] = u"番号";
+inline constexpr char16_t kSelPortPinDeviceCaption[] = u"デバイス";
+inline constexpr char16_t kSelPortPinButton[] = u"割り当て";
+inline constexpr char16_t kSelPortUnpinButton[] = u"割当解除";
+inline constexpr char16_t kSelPortPinnedMark[] = u"（割当）";
+
+// How a device is offered in the pin list: its path, and its description in
+// parentheses when there is one.
+std::u16string PinChoiceText(const SerialDevice& device);
 
 // lblComment.
 std::u16string PortSelectionComment();
@@ -48,8 +61,25 @@ public:
     bool FrameEnabled() const { return !comAuto_; }
     PortCaptionColour CaptionColour(int16_t port) const;
 
-    // cmdOk: stores the selected port (only while a device type is chosen) and
-    // the automatic mode. False when the preferences file could not be written.
+    // Pins: a port number fixed to a device path in the preferences
+    // ("ポート割当"). The machine's serial devices offered for it, as Load found them.
+    const std::vector<SerialDevice>& Devices() const { return devices_; }
+    // The pin of port 1..9: as stored, or as changed here; "" when none.
+    const std::string& Pin(int16_t port) const;
+    // Pins `port` to `path` ("" removes the pin), stored by Ok. The port's path
+    // and availability are checked anew; the other numbers keep theirs until
+    // the window is opened again.
+    void SetPin(int16_t port, const std::string& path);
+    // Why the preferences file is not used and what to do; "" when it is fine.
+    const std::u16string& PreferencesProblem() const { return problem_; }
+    // Pins can be changed only while the preferences file can be rewritten.
+    bool PinsEditable() const { return problem_.empty(); }
+    // The note beside a port option: its device path, marked when pinned.
+    std::u16string PathNote(int16_t port) const;
+
+    // cmdOk: stores the changed pins, the selected port (only while a device
+    // type is chosen) and the automatic mode. False when the preferences file
+    // could not be written.
     bool Ok() const;
 
 private:
@@ -57,6 +87,10 @@ private:
     int16_t selected_ = 0;
     std::array<bool, kSelectablePorts + 1> available_{};
     std::array<std::string, kSelectablePorts + 1> paths_{};
+    std::array<std::string, kSelectablePorts + 1> pins_{};
+    std::array<std::string, kSelectablePorts + 1> storedPins_{};
+    std::vector<SerialDevice> devices_;
+    std::u16string problem_;
 };
 
 }  // namespace du21r

@@ -37,7 +37,9 @@ class PosixSerialLine : public SerialLine {
 public:
     explicit PosixSerialLine(int fd) : fd_(fd) {}
     ~PosixSerialLine() override {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ < 0) return;
+        ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
     }
 
     int32_t Handle() const override { return fd_; }
@@ -188,6 +190,9 @@ public:
         if (fd_ < 0) return kErrorInvalidHandle;
         int fd = fd_;
         fd_ = -1;
+        // A pseudo-terminal outlives this session: the exclusive flag would
+        // keep the next program (not root) out of it.
+        ioctl(fd, TIOCNXCL);
         if (::close(fd) != 0 && errno != EINTR) return WindowsErrorFromErrno(errno);
         return kErrorSuccess;
     }

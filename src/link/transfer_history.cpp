@@ -74,7 +74,7 @@ std::u16string TransferKindText(TransferKind kind) {
     return u"";
 }
 
-std::string RecordsFolder() { return ProgramFolder(); }
+std::string RecordsFolder() { return StateDir(); }
 
 std::string TransferHistoryPath() { return JoinPath(RecordsFolder(), kTransferHistoryFileName); }
 

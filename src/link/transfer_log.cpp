@@ -49,7 +49,7 @@ const char16_t kHexDigits[] = u"0123456789ABCDEF";
 
 }  // namespace
 
-std::string TransferLogPath() { return ProgramFilePath(kTransferLogFileName); }
+std::string TransferLogPath() { return StateFilePath(kTransferLogFileName); }
 
 void AddTransferLogObserver(TransferLogObserver* observer) {
     auto& obs = State().observers;

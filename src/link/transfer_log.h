@@ -1,6 +1,6 @@
 // The record of the last transfer kept by the hidden log window frmDontShow:
-// the communication status lines, their copy in "転送LOG.TXT" in the program
-// folder (code page 932, CR LF, one status line per text line, written as each
+// the communication status lines, their copy in "転送LOG.TXT" beside the other
+// logs (code page 932, CR LF, one status line per text line, written as each
 // line is produced), and the recorded-voice lengths read from a device. The
 // window binds to this logic through TransferLogObserver; the transfer, the
 // wizard and the command line call the operations below.
@@ -16,7 +16,7 @@ namespace du21r {
 inline constexpr char kTransferLogFileName[] = "転送LOG.TXT";
 inline constexpr int kVoiceSlots = 16;
 
-// Program folder + "/転送LOG.TXT".
+// "転送LOG.TXT" in the folder of the logs (StateDir).
 std::string TransferLogPath();
 
 class TransferLogObserver {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "support/app_paths.h"
+#include "text/cp932.h"
 #include "support/user_prompt.h"
 
 namespace du21r {
@@ -36,6 +37,14 @@ std::u16string AboutDescriptionText() {
     return u"Sentovarin 21NA (アナログ電話回線タイプ) と Sentovarin 21ND (デジタル回線タイプ) の"
            u"通報先・入力・メッセージ・遠隔制御の設定を作成して保存し、"
            u"通信ケーブルで本体へ転送、または本体から読み込みます。";
+}
+
+std::u16string AboutFilesText(const FileLocations& loc, const std::string& referenceDataPath) {
+    if (loc.layout == FileLayout::ProgramFolder)
+        return u"ファイルの場所 (プログラムのフォルダー):\r\n  " + FromUtf8(loc.programFolder);
+    return u"設定の保存先 (DU21R.CFG):\r\n  " + FromUtf8(loc.configDir) + u"\r\n" +
+           u"ログとバックアップ (SYSTEM.LOG, 転送LOG.TXT, backup.ini):\r\n  " + FromUtf8(loc.stateDir) +
+           u"\r\n" + u"コード変換用ファイル:\r\n  " + FromUtf8(referenceDataPath);
 }
 
 bool AboutDisablesMainWindow(int currentType) { return currentType == 3 || currentType == 4; }

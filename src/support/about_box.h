@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/app_paths.h"
+
 #include "support/version.h"
 
 namespace du21r {
@@ -29,6 +31,11 @@ inline constexpr char16_t kAboutCaption[] = u"バージョン情報";
 inline constexpr char16_t kAboutOkCaption[] = u"OK";
 inline constexpr char16_t kAboutSysInfoCaption[] = u"ｼｽﾃﾑ情報(&S)...";
 inline constexpr char16_t kSysInfoUnavailable[] = u"現時点ではｼｽﾃﾑ情報を使用できません";
+
+// Where the programs keep their files, for the box's file label: the program
+// folder alone, or the config, state and data folders with the reference
+// data file actually read.
+std::u16string AboutFilesText(const FileLocations& locations, const std::string& referenceDataPath);
 
 // The box keeps the main window disabled while it is open, but only once a
 // device type has been chosen (the main window exists only then).

@@ -98,7 +98,7 @@ int ReadLogFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-std::string GetSysLogPath() { return ProgramFilePath("SYSTEM.LOG"); }
+std::string GetSysLogPath() { return StateFilePath("SYSTEM.LOG"); }
 
 void InitSysLog() {
     for (auto& line : SysLogLines) line.clear();

@@ -1,4 +1,4 @@
-// mdlLog: the system log "SYSTEM.LOG" in the program folder and the error
+// mdlLog: the system log "SYSTEM.LOG" (in StateDir, see app_paths.h) and the error
 // reports written to it. Failures the user should know about are logged with a
 // time stamp and most are also shown in a warning box; the log is cut to its last
 // ten lines at every start.
@@ -18,7 +18,7 @@ inline constexpr int kSysLogKeptLines = 10;
 extern std::array<std::u16string, kSysLogKeptLines + 1> SysLogLines;
 extern int SysLogLineCount;
 
-// Program folder + "/SYSTEM.LOG".
+// "SYSTEM.LOG" in the folder of the logs (StateDir).
 std::string GetSysLogPath();
 
 // Cuts the log to its last ten lines (creating it when missing) and fills SysLogLines.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "common/scripted_prompt.h"
 #include "common/temp_dir.h"
@@ -185,7 +186,12 @@ TEST_F(SettingsFileTest, FilesThatAreNoSettingsFilesAreTurnedAwayWithTheMessage)
         EXPECT_FALSE(ReadSettingsFile(File(c.name, c.bytes), &result)) << c.name;
         EXPECT_EQ(result.failure, SettingsReadFailure::NotSettings) << c.name;
         ASSERT_EQ(prompt.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(prompt.boxes[0].text, kNotSettingsText);
+        // A file saved with LF line ends also gets the reason, in the same box.
+        const bool lfOnly = std::string(c.name) == "lf-only.ini";
+        const std::u16string reason =
+            lfOnly ? u"\r\n改行がLFだけです。改行をCR LFにして保存し直して下さい（例: unix2dos " + FromUtf8(dir.File(c.name)) + u"）。"
+                   : u"";
+        EXPECT_EQ(prompt.boxes[0].text, kNotSettingsText + reason) << c.name;
         EXPECT_EQ(prompt.boxes[0].title, kReadErrorTitle);
         EXPECT_EQ(prompt.boxes[0].icon, PromptIcon::Information);
         EXPECT_EQ(prompt.boxes[0].buttons, PromptButtons::OK);
@@ -288,6 +294,64 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFileAndReportsFailure) {
 
     std::string nowhere = dir.File("no/such/folder.ini");
     EXPECT_FALSE(WriteSettingsFile(nowhere, false));
+}
+
+// Why a write failed, so the caller can name the file at fault.
+TEST_F(SettingsFileTest, WriteResultTellsWhichStepFailed) {
+    Settings = SampleRecord();
+    struct Case {
+        const char* name;
+        std::function<std::string()> arrange;  // returns the path to save to
+        bool overwriteSilently;
+        SettingsWriteFailure failure;
+    };
+    const std::vector<Case> cases = {
+        {"a new file", [&] { return dir.File("new.ini"); }, false, SettingsWriteFailure::None},
+        {"declined", [&] { prompt.answers.push_back(PromptAnswer::No); return File("a.ini", "old\r\n"); }, false,
+         SettingsWriteFailure::Declined},
+        {"backup.ini is a folder",
+         [&] {
+             std::filesystem::create_directory(dir.File("backup.ini"));
+             return File("b.ini", "old\r\n");
+         },
+         true, SettingsWriteFailure::Backup},
+        {"the old file is a folder",
+         [&] {
+             std::filesystem::remove(dir.File("backup.ini"));
+             std::filesystem::create_directory(dir.File("c.ini"));
+             return dir.File("c.ini");
+         },
+         true, SettingsWriteFailure::Write},
+        {"no such folder", [&] { return dir.File("no/such.ini"); }, false, SettingsWriteFailure::Write},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = c.arrange();
+        SettingsWriteResult result;
+        EXPECT_EQ(WriteSettingsFile(path, c.overwriteSilently, &result), c.failure == SettingsWriteFailure::None);
+        EXPECT_EQ(result.failure, c.failure);
+        if (c.failure == SettingsWriteFailure::Write) EXPECT_EQ(result.file, path);
+        if (c.failure == SettingsWriteFailure::Backup) {
+            EXPECT_EQ(result.file, BackupFilePath());
+            EXPECT_EQ(BackupFilePath(), dir.File("backup.ini"));
+            EXPECT_NE(result.error, 0);
+            EXPECT_EQ(TempDir::ReadBytes(path), "old\r\n");  // the old file is untouched
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, TypeOfAFileIsReadQuietly) {
+    CurrentType = kTypeNone;  // no type chosen yet: the selection window asks before one is
+    Settings = SampleRecord();
+    const std::string d = File("d.ini", Fixture("settings_written.ini"));
+    EXPECT_EQ(SettingsFileType(d), kTypeD);
+    EXPECT_EQ(SettingsFileType(File("a.ini", Sjis("[設定]\r\nSentovarin の機種=3\r\n"))), kTypeA);
+    EXPECT_EQ(SettingsFileType(File("x.ini", Sjis("[設定]\r\nSentovarin の機種=5\r\n"))), 0);
+    EXPECT_EQ(SettingsFileType(File("y.ini", Sjis("[設定]\r\nSentovarin の機種=abc\r\n"))), 0);
+    EXPECT_EQ(SettingsFileType(File("z.ini", "")), 0);
+    EXPECT_EQ(SettingsFileType(dir.File("missing.ini")), 0);
+    EXPECT_EQ(SettingsFileType(dir.Path()), 0);
+    EXPECT_TRUE(prompt.boxes.empty());
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenWithoutADeviceType) {

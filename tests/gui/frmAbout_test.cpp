@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include "common/scripted_prompt.h"
+#include "common/temp_dir.h"
 #include "core/device_settings.h"
+#include "support/app_paths.h"
 #include "ui/support/frmAbout.h"
 
 using namespace du21r;
@@ -27,7 +29,21 @@ public:
 class FrmAboutTest : public QObject {
     Q_OBJECT
 
+    test::TempDir dir_;
+
 private slots:
+    // The box names the folders of the program's files; these tests use a scratch one.
+    void initTestCase() { SetProgramFolder(dir_.Path()); }
+    void cleanupTestCase() { SetProgramFolder(""); }
+
+    void showsWhereTheFilesAre() {
+        frmAbout box(nullptr);
+        auto* files = box.findChild<QLabel*>(QStringLiteral("lblFiles"));
+        QVERIFY(files != nullptr);
+        QVERIFY(files->text().contains(QString::fromStdString(dir_.Path())));
+        QVERIFY(files->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+
     void showsProductAndVersion() {
         frmAbout box(nullptr);
         QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));

@@ -2,6 +2,7 @@
 // its captions, which ports can be chosen, the automatic-mode display rule,
 // and what OK and Cancel store.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -124,6 +125,44 @@ private slots:
         }
         QCOMPARE(GetComPort(), int16_t(3));
         QVERIFY(!GetComAuto());
+    }
+
+    void aPinIsShownBesideItsNumberAndStoredWithOk() {
+        const std::string path = dir_->File("sentovarin");
+        for (bool ok : {false, true}) {
+            frmSelCommPort w;
+            auto* port = Child<QComboBox>(w, "cmbPinPort");
+            auto* device = Child<QComboBox>(w, "cmbPinDevice");
+            QVERIFY(Child<QGroupBox>(w, "fraPortPin")->isEnabled());
+            QCOMPARE(port->count(), 9);
+            port->setCurrentIndex(3);  // COM４
+            device->setEditText(QString::fromStdString(path));
+            QTest::mouseClick(Child<QPushButton>(w, "cmdPin"), Qt::LeftButton);
+            QVERIFY(Child<QLabel>(w, "lblCommPath_4")->text().endsWith(QStringLiteral("（割当）")));
+            QCOMPARE(GetPortAssignment(4), std::string());
+            QTest::mouseClick(Child<QPushButton>(w, ok ? "cmdOk" : "cmdCancel"), Qt::LeftButton);
+        }
+        QCOMPARE(GetPortAssignment(4), path);
+        {
+            frmSelCommPort w;
+            auto* port = Child<QComboBox>(w, "cmbPinPort");
+            port->setCurrentIndex(3);
+            QCOMPARE(Child<QComboBox>(w, "cmbPinDevice")->currentText(), QString::fromStdString(path));
+            QTest::mouseClick(Child<QPushButton>(w, "cmdUnpin"), Qt::LeftButton);
+            QVERIFY(!Child<QLabel>(w, "lblCommPath_4")->text().endsWith(QStringLiteral("（割当）")));
+            QTest::mouseClick(Child<QPushButton>(w, "cmdOk"), Qt::LeftButton);
+        }
+        QCOMPARE(GetPortAssignment(4), std::string());
+        QVERIFY(prompt_->boxes.empty());
+    }
+
+    void aPreferencesFileFromAnotherEditorIsSaidOnceAndLocksThePins() {
+        test::TempDir::WriteBytes(dir_->File("DU21R.CFG"), "[ポート割当]\nCOM1=/home/you/sentovarin\n");
+        frmSelCommPort w;
+        QCOMPARE(prompt_->boxes.size(), size_t(1));
+        QCOMPARE(prompt_->boxes[0].title, std::u16string(u"通信ﾎﾟｰﾄ設定"));
+        QVERIFY(prompt_->boxes[0].text.find(u"改行がLFだけです。") != std::u16string::npos);
+        QVERIFY(!Child<QGroupBox>(w, "fraPortPin")->isEnabled());
     }
 
     void entryPointShowsTheWindowModally() {

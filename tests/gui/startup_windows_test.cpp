@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "common/scripted_prompt.h"
+#include "common/settings_fixture.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "ui/core/frmSelSVType.h"
@@ -19,6 +20,7 @@
 #include "ui/link/frmDontShow.h"
 #include "ui/support/japanese_ui_qt.h"
 #include "support/app_paths.h"
+#include "text/cp932.h"
 
 using namespace du21r;
 
@@ -130,6 +132,52 @@ private slots:
         QCOMPARE(DontShowIfLoaded(), nullptr);
         QTRY_VERIFY(selection.isNull());
         QCOMPARE(Visible<frmSV21>(), nullptr);
+    }
+
+    // DU21R FILE.INI: the file's type is preselected, and whichever type is
+    // chosen the file opens as the open command opens it.
+    void fileFromTheCommandLineOpensAfterTheChoice() {
+        const std::string file = dir_->File("site.ini");
+        QVERIFY(test::WriteVoiceSettingsFile(file, kTypeD, u"0311112222"));
+        for (const char* chosen : {"", "cmdSV21A"}) {  // Enter on the preselected button; the other type
+            QtStartupHost host(file);
+            QCOMPARE(RunStartup(host), StartupResult::Running);
+            QPointer<frmSelSVType> selection = Visible<frmSelSVType>();
+            QVERIFY(selection != nullptr);
+            auto* d = selection->findChild<QPushButton*>(QStringLiteral("cmdSV21D"));
+            QVERIFY(d->isDefault());
+            QVERIFY(!selection->findChild<QPushButton*>(QStringLiteral("cmdSV21A"))->isDefault());
+            if (*chosen == '\0') {
+                QCOMPARE(selection->focusWidget(), d);
+                QTest::keyClick(d, Qt::Key_Return);
+            } else {
+                selection->findChild<QPushButton*>(QString::fromLatin1(chosen))->click();
+            }
+            frmSV21* main = Visible<frmSV21>();
+            QVERIFY(main != nullptr);
+            QTRY_COMPARE(CurrentFilePath, file);
+            QCOMPARE(static_cast<int>(CurrentType), 4);  // the file's type, whichever was chosen
+            QVERIFY(Settings.TelNum[1] == u"0311112222");
+            QVERIFY(main->windowTitle().startsWith(QString::fromStdString(file) + QStringLiteral(" - ")));
+            QVERIFY(prompt_->boxes.empty());
+            UnloadAllWindows();
+        }
+    }
+
+    void unreadableFileFromTheCommandLineIsReportedOnce() {
+        const std::string file = dir_->File("missing.ini");
+        QtStartupHost host(file);
+        QCOMPARE(RunStartup(host), StartupResult::Running);
+        QPointer<frmSelSVType> selection = Visible<frmSelSVType>();
+        // No type to preselect: the window is as without a file.
+        QVERIFY(!selection->findChild<QPushButton*>(QStringLiteral("cmdSV21A"))->isDefault());
+        QVERIFY(!selection->findChild<QPushButton*>(QStringLiteral("cmdSV21D"))->isDefault());
+        selection->findChild<QPushButton*>(QStringLiteral("cmdSV21A"))->click();
+        QTRY_COMPARE(prompt_->boxes.size(), size_t{1});
+        // The open command's own message, naming the file.
+        QVERIFY(prompt_->boxes[0].text.rfind(FromUtf8(file) + u"は開けませんでした", 0) == 0);
+        QCOMPARE(CurrentFilePath, std::string());
+        QCOMPARE(static_cast<int>(CurrentType), 3);
     }
 
     void missingFileLoadsNoWindow() {

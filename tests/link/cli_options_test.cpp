@@ -14,7 +14,7 @@ namespace du21r::test {
 namespace {
 
 class CliOptionsTest : public LinkTest {
-protected:
+  protected:
     void SetUp() override {
         LinkTest::SetUp();
         for (const char* program : {"du21r-cli", "du21r-devsim"}) {
@@ -24,7 +24,9 @@ protected:
     }
 
     ProgramRun Cli(const std::vector<std::string>& args) { return RunProgram(dir_.File("du21r-cli"), args); }
-    ProgramRun Devsim(const std::vector<std::string>& args) { return RunProgram(dir_.File("du21r-devsim"), args); }
+    ProgramRun Devsim(const std::vector<std::string>& args) {
+        return RunProgram(dir_.File("du21r-devsim"), args);
+    }
 
     std::string WriteSettings(const DeviceSettings& s, const std::string& name) {
         Settings = s;
@@ -45,7 +47,7 @@ TEST_F(CliOptionsTest, EveryCommandHasItsHelpWithExitCodes) {
     const ProgramRun overview = Cli({"--help"});
     EXPECT_EQ(overview.exitCode, 0);
     for (const std::string command : {"check", "decode", "diff", "encode", "image", "load-image", "monitor",
-                                      "read", "report", "show", "write"}) {
+                                      "ports", "read", "report", "show", "write"}) {
         SCOPED_TRACE(command);
         EXPECT_NE(overview.out.find("  " + command + " "), std::string::npos) << overview.out;
         for (const std::vector<std::string>& args :
@@ -100,7 +102,8 @@ TEST_F(CliOptionsTest, AWrongCommandLineEndsWithExitTwoAndSaysWhy) {
     EXPECT_EQ(Devsim({"--baud", "fast"}).exitCode, 2);
     const ProgramRun oldVersionOption = Devsim({"--version", "299/299"});
     EXPECT_EQ(oldVersionOption.exitCode, 2);
-    EXPECT_NE(oldVersionOption.err.find("--firmware-version 299/299"), std::string::npos) << oldVersionOption.err;
+    EXPECT_NE(oldVersionOption.err.find("--firmware-version 299/299"), std::string::npos)
+        << oldVersionOption.err;
 }
 
 TEST_F(CliOptionsTest, EqualsAndSpaceFormsGiveTheSameResult) {
@@ -112,7 +115,8 @@ TEST_F(CliOptionsTest, EqualsAndSpaceFormsGiveTheSameResult) {
     const std::vector<Pair> pairs = {
         {{"encode", "--ref", ref, "--free", "ｱｲｳ"}, {"encode", "--ref=" + ref, "--free", "ｱｲｳ"}},
         {{"decode", "--ref", ref, "112233"}, {"decode", "--ref=" + ref, "112233"}},
-        {{"decode", "--ref", dir_.File("none.cfg"), "11"}, {"decode", "--ref=" + dir_.File("none.cfg"), "11"}},
+        {{"decode", "--ref", dir_.File("none.cfg"), "11"},
+         {"decode", "--ref=" + dir_.File("none.cfg"), "11"}},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.joined[1]);
@@ -129,7 +133,8 @@ TEST_F(CliOptionsTest, EqualsAndSpaceFormsGiveTheSameResult) {
     // The simulator's options too: a device too old for this tool, either way.
     const std::string in = WriteSettings(FullSettings(), "in.ini");
     for (const std::vector<std::string>& firmware :
-         {std::vector<std::string>{"--firmware-version", "299/301"}, std::vector<std::string>{"--firmware-version=299/301"}}) {
+         {std::vector<std::string>{"--firmware-version", "299/301"},
+          std::vector<std::string>{"--firmware-version=299/301"}}) {
         std::vector<std::string> args = {"--no-pace"};
         args.insert(args.end(), firmware.begin(), firmware.end());
         DevsimProcess device(args);

@@ -1,7 +1,6 @@
 #include "cli_app.h"
 
 #include <CLI/CLI.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,14 +14,16 @@ std::map<std::string, Command>& Registry() {
     return commands;
 }
 
-Registrar::Registrar(const std::string& name, const std::string& summary, const std::string& exitCodes, Setup setup) {
+Registrar::Registrar(const std::string& name, const std::string& summary, const std::string& exitCodes,
+                     Setup setup) {
     Command& c = Registry()[name];
     c.summary = summary;
     c.exitCodes = exitCodes;
     c.setup = setup;
 }
 
-Registrar::Registrar(const std::string& name, const std::string& usage, const std::string& summary, Handler handler) {
+Registrar::Registrar(const std::string& name, const std::string& usage, const std::string& summary,
+                     Handler handler) {
     Command& c = Registry()[name];
     c.summary = summary;
     c.usage = usage;
@@ -36,7 +37,7 @@ constexpr char kProgram[] = "du21r-cli";
 // A subcommand with what runs it once parsed.
 struct Bound {
     CLI::App* app;
-    Runner run;              // commands with a setup
+    Runner run;                 // commands with a setup
     Handler handler = nullptr;  // commands that read their own arguments
 };
 

@@ -1,11 +1,13 @@
 #include "cli_common.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/device_settings.h"
 #include "core/settings_file.h"
 #include "text/cp932.h"
 #include "encoding/reference_data.h"
+#include "text/text_form.h"
 
 namespace du21r::cli {
 
@@ -18,6 +20,10 @@ bool ReadSettingsForCommand(const std::string& path, const char* refusal) {
             std::fprintf(stderr, "du21r-cli: %s: no such settings file\n", path.c_str());
             break;
         case SettingsReadFailure::NotSettings:
+            if (read.form.Faulty()) {
+                std::fputs(TextFormAdviceEnglish(read.form, path, "du21r-cli: ").c_str(), stderr);
+                break;
+            }
             if (read.notText) {
                 std::fprintf(stderr, "du21r-cli: %s: not code page 932 text; it cannot be converted\n", path.c_str());
                 break;
@@ -43,6 +49,10 @@ bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
         std::fprintf(stderr, "du21r-cli: %s: reference data file missing\n", reference.c_str());
         return false;
     }
+    if (const TextForm form = InspectTextFile(reference); form.Faulty()) {
+        std::fputs(TextFormAdviceEnglish(form, reference, "du21r-cli: ").c_str(), stderr);
+        return false;
+    }
     try {
         load(reference);
     } catch (const DuError& e) {
@@ -50,6 +60,19 @@ bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
         return false;
     }
     return true;
+}
+
+std::string CannotBeWritten(const SettingsWriteResult& result) {
+    std::string why = result.error != 0 ? std::string(" (") + std::strerror(result.error) + ")" : std::string();
+    switch (result.failure) {
+        case SettingsWriteFailure::Backup:
+            return "cannot be written: its backup " + result.file + " cannot be written" + why +
+                   "; the file is unchanged";
+        case SettingsWriteFailure::OldFile:
+            return "cannot be written: the file to be replaced cannot be read for its backup" + why;
+        default:
+            return "cannot be written";
+    }
 }
 
 }  // namespace du21r::cli

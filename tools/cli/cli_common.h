@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/settings_file.h"
 #include "support/du_error.h"
 
 namespace du21r::cli {
@@ -24,5 +25,9 @@ std::string CannotBeRead(const DuError& e);
 // error, when the file is missing or `load` fails.
 bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
                        const std::function<std::string(const DuError&)>& describe = CannotBeRead);
+
+// Why a settings file could not be written, after its path: the backup file
+// named when it was at fault.
+std::string CannotBeWritten(const SettingsWriteResult& result);
 
 }  // namespace du21r::cli

@@ -11,12 +11,14 @@
 
 #include "cli_common.h"
 #include "core/device_settings.h"
+#include "core/preferences.h"
 #include "encoding/reference_data.h"
 #include "link/poll_waiter.h"
 #include "link/port_paths.h"
 #include "link/wizard_texts.h"
 #include "support/du_error.h"
 #include "text/cp932.h"
+#include "text/text_form.h"
 
 namespace du21r::cli {
 namespace {
@@ -104,6 +106,13 @@ bool IsPortText(const std::string& text) {
 std::optional<PortChoice> TakePortText(const std::string& text) {
     std::optional<PortChoice> port = ParsePort(text);
     if (!port) std::fprintf(stderr, "du21r-cli: --port takes COM1 to COM9, auto, or a device path\n");
+    if (port && text.find('/') == std::string::npos) {
+        // A port number goes by the pins of the preferences: say when they are not read.
+        if (const TextForm form = PreferencesFileForm(); form.Faulty()) {
+            std::fputs(TextFormAdviceEnglish(form, PreferencesFilePath(), "du21r-cli: ").c_str(), stderr);
+            std::fprintf(stderr, "du21r-cli: until then the port pins in it are not used\n");
+        }
+    }
     return port;
 }
 

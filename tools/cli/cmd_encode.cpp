@@ -13,6 +13,7 @@
 #include "text/cp932.h"
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
+#include "text/text_form.h"
 
 namespace du21r::cli {
 namespace {
@@ -45,6 +46,10 @@ bool LoadTables(const char* command, Options& o) {
     if (o.ref.empty()) o.ref = ReferenceDataFilePath();
     if (!FileExists(o.ref)) {
         std::fprintf(stderr, "du21r-cli %s: reference data file not found: %s\n", command, o.ref.c_str());
+        return false;
+    }
+    if (const TextForm form = InspectTextFile(o.ref); form.Faulty()) {
+        std::fputs(TextFormAdviceEnglish(form, o.ref, std::string("du21r-cli ") + command + ": ").c_str(), stderr);
         return false;
     }
     LoadCodeTables(o.ref);

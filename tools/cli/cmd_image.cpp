@@ -20,6 +20,7 @@
 #include "link/settings_report.h"
 #include "support/atomic_file.h"
 #include "support/du_error.h"
+#include "support/syslog.h"
 #include "support/user_prompt.h"
 
 namespace du21r::cli {
@@ -154,11 +155,13 @@ int LoadImage(const LoadImageOptions& o) {
     const int insideResult = ReadInsideEEPROMData(inside);
     const int outsideResult = ReadOutsideEEPROMData(outside);
     if (insideResult != kImageReadOk || outsideResult != kImageReadOk) {
-        std::fprintf(stderr, "du21r-cli: the memory dumps are damaged (see SYSTEM.LOG); nothing written\n");
+        std::fprintf(stderr, "du21r-cli: the memory dumps are damaged (see %s); nothing written\n",
+                     GetSysLogPath().c_str());
         return 1;
     }
-    if (!WriteSettingsFile(out, true)) {
-        std::fprintf(stderr, "du21r-cli: %s: cannot be written\n", files[2].c_str());
+    SettingsWriteResult written;
+    if (!WriteSettingsFile(out, true, &written)) {
+        std::fprintf(stderr, "du21r-cli: %s: %s\n", files[2].c_str(), CannotBeWritten(written).c_str());
         return 2;
     }
     return 0;

@@ -110,8 +110,9 @@ int Read(Parsed p) {
         if (noSettings)
             std::fprintf(stderr, "du21r-cli: the device holds no settings; %s receives new settings\n", out.c_str());
         Settings.ModelCode = CurrentType;
-        if (!WriteSettingsFile(out, true)) {
-            std::fprintf(stderr, "du21r-cli: %s: cannot be written\n", out.c_str());
+        SettingsWriteResult written;
+        if (!WriteSettingsFile(out, true, &written)) {
+            std::fprintf(stderr, "du21r-cli: %s: %s\n", out.c_str(), CannotBeWritten(written).c_str());
             code = kFailed;
         }
     }

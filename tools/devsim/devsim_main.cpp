@@ -462,6 +462,12 @@ int Simulator::Run() {
     sigprocmask(SIG_BLOCK, &mask, nullptr);
     int sigFd = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
     signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a shell ("du21r-devsim ... &"), reading the
+    // terminal would stop the whole simulator; with the signal ignored the read
+    // fails instead, and the simulator stops listening to the keyboard and
+    // goes on serving its port (signals still control it).
+    signal(SIGTTIN, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
 
     Say("du21r-devsim: model code %s", device_.Config().modelCode.empty()
                                            ? std::string("(none)")

@@ -90,9 +90,8 @@ int main(int argc, char** argv) {
     // A scratch program folder with the shipped data files, so no log or
     // preferences of a real installation show up in the pictures.
     QTemporaryDir scratch;
-    const QString from = QString::fromStdString(ProgramFolder());
     for (const char* name : {"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"}) {
-        QFile::copy(from + QLatin1Char('/') + QString::fromLatin1(name),
+        QFile::copy(QString::fromStdString(DataFilePath(name)),
                     scratch.path() + QLatin1Char('/') + QString::fromLatin1(name));
     }
     SetProgramFolder(scratch.path().toStdString());

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/device_settings.h"
+
 namespace du21r {
 namespace {
 
@@ -77,6 +79,13 @@ frmSelSVType::frmSelSVType(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(cmdSV21A_, &QPushButton::clicked, this, [this] { Handle(SelectionCommand::ChooseA); });
     connect(cmdSV21D_, &QPushButton::clicked, this, [this] { Handle(SelectionCommand::ChooseD); });
     connect(cmdOk_, &QPushButton::clicked, this, [this] { Handle(SelectionCommand::Quit); });
+}
+
+void frmSelSVType::Preselect(int type) {
+    QPushButton* button = type == kTypeA ? cmdSV21A_ : type == kTypeD ? cmdSV21D_ : nullptr;
+    if (button == nullptr) return;
+    button->setDefault(true);
+    button->setFocus();
 }
 
 void frmSelSVType::Handle(SelectionCommand command) {

@@ -17,6 +17,10 @@ class frmSelSVType : public QWidget {
 public:
     explicit frmSelSVType(QWidget* parent = nullptr);
 
+    // Makes the button of `type` (3 or 4) the default one with the focus, so
+    // Enter chooses it; other values leave the window as it is.
+    void Preselect(int type);
+
 signals:
     // CurrentType is set; the receiver shows the main window before this window unloads.
     void typeChosen(int type);

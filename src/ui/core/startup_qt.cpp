@@ -4,11 +4,13 @@
 #include <QCursor>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <vector>
 
 #include "ui/core/frmSelSVType.h"
 #include "ui/editor/frmSV21.h"
 #include "core/device_settings.h"
+#include "core/settings_file.h"
 #include "encoding/reference_data.h"
 #include "ui/link/frmDontShow.h"
 
@@ -31,7 +33,13 @@ void QtStartupHost::LoadCodeTables() { du21r::LoadCodeTables(); }
 void QtStartupHost::ShowTypeSelection() {
     auto* selection = new frmSelSVType;
     selection->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(selection, &frmSelSVType::typeChosen, [] { OpenMainWindow(); });
+    if (!fileToOpen_.empty()) selection->Preselect(SettingsFileType(fileToOpen_));
+    QObject::connect(selection, &frmSelSVType::typeChosen, [file = fileToOpen_] {
+        frmSV21* main = OpenMainWindow();
+        if (file.empty()) return;
+        // Once the selection window has gone, so a refusal shows over the main window.
+        QTimer::singleShot(0, main, [main, file] { main->Commands().OpenGivenFile(file); });
+    });
     QObject::connect(selection, &frmSelSVType::endApplicationRequested, [] { EndApplication(); });
     selection->show();
 }

@@ -4,6 +4,8 @@
 // through QtStartupHost exactly alike.
 #pragma once
 
+#include <string>
+
 #include "core/startup.h"
 
 namespace du21r {
@@ -13,6 +15,10 @@ class frmSV21;
 
 class QtStartupHost : public StartupHost {
 public:
+    // `fileToOpen`: a settings file named on the command line. Its type is
+    // preselected in the selection window, and the main window opens it as
+    // the open command does once a type is chosen.
+    explicit QtStartupHost(std::string fileToOpen = {}) : fileToOpen_(std::move(fileToOpen)) {}
     ~QtStartupHost() override;
 
     void SetBusyPointer(bool busy) override;
@@ -22,6 +28,7 @@ public:
 
 private:
     bool busy_ = false;
+    std::string fileToOpen_;
 };
 
 // Shows the main window for CurrentType; it deletes itself when it closes.

@@ -49,6 +49,11 @@ frmAbout::frmAbout(QWidget* mainWindow)
     lblDescription_->setObjectName(QStringLiteral("lblDescription"));
     lblDescription_->setWordWrap(true);
 
+    // Where the program keeps its files; selectable, so a path can be copied.
+    lblFiles_ = new QLabel(ToQ(AboutFilesText(CurrentFileLocations(), ReferenceDataFilePath())), this);
+    lblFiles_->setObjectName(QStringLiteral("lblFiles"));
+    lblFiles_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -72,6 +77,8 @@ frmAbout::frmAbout(QWidget* mainWindow)
     texts->addSpacing(8);
     texts->addWidget(line);
     texts->addWidget(lblDescription_);
+    texts->addSpacing(8);
+    texts->addWidget(lblFiles_);
     texts->addStretch();
 
     auto* top = new QHBoxLayout(this);

@@ -48,6 +48,7 @@ private:
     QLabel* lblTitle_;
     QLabel* lblVersion_;
     QLabel* lblDescription_;
+    QLabel* lblFiles_;
     QPushButton* cmdOK_;
     QPushButton* cmdSysInfo_;
 };
