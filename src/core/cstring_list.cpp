@@ -1,6 +1,7 @@
 #include "core/cstring_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "support/du_error.h"
@@ -32,6 +33,26 @@ char16_t FoldCase(char16_t c) {
     return c;
 }
 
+// Binary comparison of two texts, code unit by code unit. Four units are
+// compared at a time until two differ, which matters for long lists of texts
+// sharing long beginnings (telephone numbers).
+int32_t CompareExact(const std::u16string& S1, const std::u16string& S2) {
+    const size_t n = std::min(S1.size(), S2.size());
+    const char16_t* a = S1.data();
+    const char16_t* b = S2.data();
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, b + k, sizeof y);
+        if (x != y) break;
+    }
+    for (; k < n; ++k)
+        if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+    if (S1.size() == S2.size()) return 0;
+    return S1.size() < S2.size() ? -1 : 1;
+}
+
 }  // namespace
 
 std::u16string ObjectText(const ListObject& object) {
@@ -47,6 +68,15 @@ void CStringList::Sorted(bool value) {
 }
 
 int32_t CStringList::Add(const std::u16string& S) { return AddObject(S, int32_t{1}); }
+
+int32_t CStringList::Add(std::u16string&& S) { return AddObject(std::move(S), int32_t{1}); }
+
+int32_t CStringList::AddObject(std::u16string&& S, ListObject&& AObject) {
+    if (sorted_) return AddObject(static_cast<const std::u16string&>(S), static_cast<const ListObject&>(AObject));
+    const int32_t i = count_;
+    InsertAt(i, Item{std::move(S), std::move(AObject)});
+    return i;
+}
 
 int32_t CStringList::AddObject(const std::u16string& S, const ListObject& AObject) {
     int32_t i;
@@ -152,10 +182,7 @@ void CStringList::PutObject(int32_t Index, const ListObject& AObject) {
 }
 
 int32_t CStringList::CompareStrings(const std::u16string& S1, const std::u16string& S2) const {
-    if (caseSensitive_) {
-        int r = S1.compare(S2);
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
+    if (caseSensitive_) return CompareExact(S1, S2);
     size_t n = std::min(S1.size(), S2.size());
     for (size_t k = 0; k < n; ++k) {
         char16_t a = FoldCase(S1[k]);
@@ -186,23 +213,44 @@ void CStringList::GrowCapacity() {
 }
 
 void CStringList::InsertAt(int32_t i, const std::u16string& S, const ListObject& AObject) {
+    InsertAt(i, Item{S, AObject});
+}
+
+void CStringList::InsertAt(int32_t i, Item&& item) {
     if (count_ == capacity_) GrowCapacity();
     std::move_backward(items_.begin() + i, items_.begin() + count_, items_.begin() + count_ + 1);
-    items_[i] = Item{S, AObject};
+    items_[static_cast<size_t>(i)] = std::move(item);
     ++count_;
 }
 
+// The sort works on the positions of the entries rather than on the entries
+// themselves: it makes exactly the comparisons and exchanges of the in-place
+// sort, so equal strings end in the same order, but an exchange moves two
+// integers instead of two texts with their objects. The entries are moved
+// once, into their final places, at the end.
 void CStringList::QuickSortRange(int32_t L, int32_t R) {
+    if (R <= L) return;
+    std::vector<int32_t> order(static_cast<size_t>(R) + 1);
+    for (int32_t k = 0; k <= R; ++k) order[static_cast<size_t>(k)] = k;
+    QuickSortOrder(order.data(), L, R);
+    std::vector<Item> sorted;
+    sorted.reserve(static_cast<size_t>(R - L + 1));
+    for (int32_t k = L; k <= R; ++k) sorted.push_back(std::move(items_[static_cast<size_t>(order[static_cast<size_t>(k)])]));
+    std::move(sorted.begin(), sorted.end(), items_.begin() + L);
+}
+
+void CStringList::QuickSortOrder(int32_t* order, int32_t L, int32_t R) const {
+    auto text = [this, order](int32_t k) -> const std::u16string& { return items_[static_cast<size_t>(order[k])].s; };
     int32_t I;
     do {
         I = L;
         int32_t J = R;
         int32_t P = HalfRoundedEven(int64_t{L} + R);
         do {
-            while (CompareStrings(items_[I].s, items_[P].s) < 0) ++I;
-            while (CompareStrings(items_[J].s, items_[P].s) > 0) --J;
+            while (CompareStrings(text(I), text(P)) < 0) ++I;
+            while (CompareStrings(text(J), text(P)) > 0) --J;
             if (I <= J) {
-                SwapItems(I, J);
+                std::swap(order[I], order[J]);
                 if (P == I)
                     P = J;
                 else if (P == J)
@@ -211,7 +259,7 @@ void CStringList::QuickSortRange(int32_t L, int32_t R) {
                 --J;
             }
         } while (I <= J);
-        if (L < J) QuickSortRange(L, J);
+        if (L < J) QuickSortOrder(order, L, J);
         L = I;
     } while (I < R);
 }
@@ -220,7 +268,61 @@ void CStringList::SortList() { SortUnlessSorted(); }
 
 void CStringList::SortUnlessSorted() {
     if (sorted_) return;
-    if (count_ > 1) QuickSortRange(0, count_ - 1);
+    if (count_ > 1 && !SortDistinct()) QuickSortRange(0, count_ - 1);
+}
+
+// Strings that all differ have exactly one ascending order, whatever sort
+// finds it; only equal strings depend on the sort's own steps. So a list of
+// distinct strings may be put in order by a quicker way: ascending runs are
+// found and merged (a list loaded in file order is mostly in order already),
+// or, when the runs are many, sorted by the standard sort. Should two strings
+// compare equal, the list is left as it was and false returned.
+bool CStringList::SortDistinct() {
+    const auto n = static_cast<size_t>(count_);
+    auto less = [this](int32_t i, int32_t j) {
+        return CompareStrings(items_[static_cast<size_t>(i)].s, items_[static_cast<size_t>(j)].s) < 0;
+    };
+    std::vector<int32_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
+    std::vector<size_t> bounds{0};  // where each ascending run starts
+    for (size_t k = 1; k < n; ++k) {
+        const int32_t c = CompareStrings(items_[k - 1].s, items_[k].s);
+        if (c == 0) return false;
+        if (c > 0) bounds.push_back(k);
+    }
+    if (bounds.size() == 1) return true;  // in order already
+    if (bounds.size() <= 64) {
+        bounds.push_back(n);
+        std::vector<int32_t> merged(n);
+        while (bounds.size() > 2) {
+            std::vector<size_t> next{0};
+            size_t r = 0;
+            for (; r + 2 < bounds.size(); r += 2) {
+                std::merge(order.begin() + static_cast<ptrdiff_t>(bounds[r]),
+                           order.begin() + static_cast<ptrdiff_t>(bounds[r + 1]),
+                           order.begin() + static_cast<ptrdiff_t>(bounds[r + 1]),
+                           order.begin() + static_cast<ptrdiff_t>(bounds[r + 2]),
+                           merged.begin() + static_cast<ptrdiff_t>(bounds[r]), less);
+                next.push_back(bounds[r + 2]);
+            }
+            if (r + 1 < bounds.size()) {
+                std::copy(order.begin() + static_cast<ptrdiff_t>(bounds[r]), order.end(),
+                          merged.begin() + static_cast<ptrdiff_t>(bounds[r]));
+                if (next.back() != n) next.push_back(n);
+            }
+            order.swap(merged);
+            bounds.swap(next);
+        }
+    } else {
+        std::sort(order.begin(), order.end(), less);
+    }
+    for (size_t k = 1; k < n; ++k)
+        if (!less(order[k - 1], order[k])) return false;
+    std::vector<Item> sorted;
+    sorted.reserve(n);
+    for (int32_t k : order) sorted.push_back(std::move(items_[static_cast<size_t>(k)]));
+    std::move(sorted.begin(), sorted.end(), items_.begin());
+    return true;
 }
 
 }  // namespace du21r

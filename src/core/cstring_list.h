@@ -23,6 +23,9 @@ public:
 
     int32_t Add(const std::u16string& S);
     int32_t AddObject(const std::u16string& S, const ListObject& AObject);
+    // The same, taking over texts the caller no longer needs.
+    int32_t Add(std::u16string&& S);
+    int32_t AddObject(std::u16string&& S, ListObject&& AObject);
     void Clear();
     void Delete(int32_t Index);
     void Exchange(int32_t Index1, int32_t Index2);
@@ -56,9 +59,13 @@ private:
     void SwapItems(int32_t i, int32_t j);
     void GrowCapacity();
     void InsertAt(int32_t i, const std::u16string& S, const ListObject& AObject);
+    void InsertAt(int32_t i, Item&& item);
     void QuickSortRange(int32_t L, int32_t R);
+    // The sort itself over order[L..R], positions of entries.
+    void QuickSortOrder(int32_t* order, int32_t L, int32_t R) const;
     void SortList();
     void SortUnlessSorted();
+    bool SortDistinct();
 
     std::vector<Item> items_;  // slots 0..capacity_-1; 0..count_-1 in use
     int32_t count_ = 0;

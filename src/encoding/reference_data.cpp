@@ -172,16 +172,20 @@ MojiLimitItem ReadItem(Cls_Ini& ini, int32_t n) {
 
 }  // namespace
 
-void LoadCodeTables(const std::string& path) {
-    const Cls_Ini ini = OpenReference(path);
+Cls_Ini ReadReferenceData(const std::string& path) { return OpenReference(path); }
+
+void LoadCodeTables(const std::string& path) { LoadCodeTables(OpenReference(path)); }
+
+void LoadCodeTables(const Cls_Ini& ini) {
     LoadCodeSection(ini, kFreeMsgSection, FreeMsgCodeList, FreeMsgCharList);
     LoadCodeSection(ini, kExtMsgSection, ExtMsgCodeList, ExtMsgCharList);
 }
 
 void LoadCodeTables() { LoadCodeTables(ReferenceDataFilePath()); }
 
-void LoadCenterLists(const std::string& path, int16_t type) {
-    const Cls_Ini ini = OpenReference(path);
+void LoadCenterLists(const std::string& path, int16_t type) { LoadCenterLists(OpenReference(path), type); }
+
+void LoadCenterLists(const Cls_Ini& ini, int16_t type) {
     const std::u16string typeSection = type == kTypeA ? kCenterSectionA : type == kTypeD ? kCenterSectionD : u"";
     CStringList centers = CenterList(ini, typeSection);
     CStringList centersV2 = CenterList(ini, kCenterSectionV2);
@@ -195,16 +199,18 @@ void LoadCenterLists(const std::string& path, int16_t type) {
 
 void LoadCenterLists() { LoadCenterLists(ReferenceDataFilePath(), CurrentType); }
 
-void LoadNumberLists(const std::string& path) {
-    const Cls_Ini ini = OpenReference(path);
+void LoadNumberLists(const std::string& path) { LoadNumberLists(OpenReference(path)); }
+
+void LoadNumberLists(const Cls_Ini& ini) {
     TelNumInfoList = KeyValueList(ini, kTelNumInfoSection);
     CompanyInfoList = KeyValueList(ini, kCompanyInfoSection);
 }
 
 void LoadNumberLists() { LoadNumberLists(ReferenceDataFilePath()); }
 
-void LoadNgNumbers(const std::string& path) {
-    const Cls_Ini ini = OpenReference(path);
+void LoadNgNumbers(const std::string& path) { LoadNgNumbers(OpenReference(path)); }
+
+void LoadNgNumbers(const Cls_Ini& ini) {
     CStringList list = NewList();
     for (const KeyValue& kv : WalkSection(ini, kNgNumberSection)) list.Add(std::u16string(kv.second));
     list.Sorted(true);

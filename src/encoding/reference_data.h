@@ -1,14 +1,17 @@
 // Reference data file (DEFAULT.CFG beside the program): the message code
 // tables, the mail-centre lists and their descriptions, the carrier guess
 // tables, the numbers that may never be registered and the character-limit
-// items. Every loader reads the file afresh and replaces its lists wholesale;
-// the forms without a path read ReferenceDataFilePath().
+// items. Every loader replaces its lists wholesale. The forms with a path read
+// the file afresh, the forms without one read ReferenceDataFilePath(), and the
+// forms taking a document use one already read, so a caller that needs
+// several lists at once reads the file only once.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/cls_ini.h"
 #include "core/cstring_list.h"
 
 namespace du21r {
@@ -44,23 +47,31 @@ extern CStringList NgNumberList;
 extern CStringList MojiLimitHelpList;
 // CenterCmdList and CenterCmdListV2 are declared in core/device_settings.h.
 
+// The whole file as one document (empty when it is missing or unreadable, so
+// every section reads as absent), for the loaders below that take one.
+Cls_Ini ReadReferenceData(const std::string& path);
+
 // The four code lists from "フリーメッセージコード" and "拡張フリーメッセージコード".
 void LoadCodeTables();
 void LoadCodeTables(const std::string& path);
+void LoadCodeTables(const Cls_Ini& reference);
 
 // CenterCmdList from the section of `type` (3: A, 4: D; any other type gives
 // only the user entry), CenterCmdListV2 from "センター情報Ａ_v2", then
 // CenterHelpList. The first form uses CurrentType.
 void LoadCenterLists();
 void LoadCenterLists(const std::string& path, int16_t type);
+void LoadCenterLists(const Cls_Ini& reference, int16_t type);
 
 // TelNumInfoList and CompanyInfoList.
 void LoadNumberLists();
 void LoadNumberLists(const std::string& path);
+void LoadNumberLists(const Cls_Ini& reference);
 
 // NgNumberList.
 void LoadNgNumbers();
 void LoadNgNumbers(const std::string& path);
+void LoadNgNumbers(const Cls_Ini& reference);
 
 // One character-limit item of "文字数制限", keys ITEMn, HELPn, 全角n, 半角n,
 // フリn, 拡張n, 区点n; missing or malformed keys give these defaults.

@@ -136,6 +136,19 @@ void InitSysLog() {
     // A log that already holds just the kept lines needs no rewriting; this is
     // the usual case, and it spares every start a flush to disk.
     if (err == 0 && kept == bytes) return;
+    // A missing log becomes an empty file. There is nothing in it to lose, so
+    // it is simply created rather than written beside and flushed to disk.
+    if (err == ENOENT && kept.empty()) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (::close(fd) != 0) ShowLogFailure(errno);
+            return;
+        }
+        // Created by someone else in between: it is left as it is.
+        if (errno == EEXIST) return;
+        ShowLogFailure(errno);
+        return;
+    }
     // The cut log is written beside the old one and renamed over it, so a
     // failure here never loses the lines the log already held.
     if (!ReplaceFileAtomically(path, kept, &err)) ShowLogFailure(err);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -246,6 +247,122 @@ TEST(CStringList, QuickSortOrdersLargeRandomLists) {
         std::sort(expected.begin(), expected.end());
         ASSERT_EQ(Contents(list), expected);
         for (int32_t i = 0; i < list.Count(); ++i) ASSERT_EQ(list.ObjectString(i), list.Strings(i) + u"#");
+    }
+}
+
+// The list's sort written out plainly over (string, object) pairs, as a
+// reference for where equal strings end up.
+void ReferenceQuickSort(std::vector<std::pair<std::u16string, int32_t>>& v, int32_t L, int32_t R,
+                        const CStringList& cmp) {
+    auto half = [](int64_t sum) {
+        int64_t q = sum / 2;
+        if (sum % 2 != 0 && q % 2 != 0) ++q;
+        return static_cast<int32_t>(q);
+    };
+    int32_t I;
+    do {
+        I = L;
+        int32_t J = R;
+        int32_t P = half(int64_t{L} + R);
+        do {
+            while (cmp.CompareStrings(v[I].first, v[P].first) < 0) ++I;
+            while (cmp.CompareStrings(v[J].first, v[P].first) > 0) --J;
+            if (I <= J) {
+                std::swap(v[I], v[J]);
+                if (P == I)
+                    P = J;
+                else if (P == J)
+                    P = I;
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (L < J) ReferenceQuickSort(v, L, J, cmp);
+        L = I;
+    } while (I < R);
+}
+
+// Lists of distinct strings (in order, in a few ascending runs, shuffled) and
+// lists with equal strings carrying different objects, in both comparison
+// modes: the sorted list holds exactly what the plain sort gives, objects
+// included, so equal strings keep the sort's own order.
+TEST(CStringList, SortKeepsTheQuickSortsOrderOfEqualStrings) {
+    struct Case {
+        const char* name;
+        bool caseSensitive;
+        std::function<std::vector<std::u16string>(std::mt19937&)> make;
+    };
+    auto numbers = [](int from, int count) {
+        std::vector<std::u16string> v;
+        for (int i = 0; i < count; ++i) {
+            const std::string s = "090" + std::to_string(10000000 + from + i);
+            v.emplace_back(s.begin(), s.end());
+        }
+        return v;
+    };
+    const std::vector<Case> cases = {
+        {"in order", true, [&](std::mt19937&) { return numbers(0, 500); }},
+        {"three runs", true,
+         [&](std::mt19937&) {
+             auto v = numbers(300, 200);
+             for (auto part : {numbers(0, 300), numbers(100000, 7)}) v.insert(v.end(), part.begin(), part.end());
+             return v;
+         }},
+        {"shuffled", true,
+         [&](std::mt19937& rng) {
+             auto v = numbers(0, 700);
+             std::shuffle(v.begin(), v.end(), rng);
+             return v;
+         }},
+        {"equal strings", true,
+         [](std::mt19937& rng) {
+             std::vector<std::u16string> v;
+             for (int i = 0; i < 400; ++i) v.push_back(std::u16string(1 + rng() % 3, static_cast<char16_t>(u'a' + rng() % 3)));
+             return v;
+         }},
+        {"runs with one repeat", true,
+         [&](std::mt19937&) {
+             auto v = numbers(0, 200);
+             auto w = numbers(150, 100);
+             v.insert(v.end(), w.begin(), w.end());
+             return v;
+         }},
+        {"equal when folded", false,
+         [](std::mt19937& rng) {
+             std::vector<std::u16string> v;
+             for (int i = 0; i < 300; ++i) {
+                 std::u16string s;
+                 for (int k = 0; k < 3; ++k) s.push_back(rng() % 2 ? u'A' + rng() % 2 : u'a' + rng() % 2);
+                 v.push_back(s);
+             }
+             return v;
+         }},
+        {"distinct when folded", false,
+         [](std::mt19937& rng) {
+             std::vector<std::u16string> v;
+             for (char16_t c = u'a'; c <= u'z'; ++c) v.push_back(std::u16string(1, rng() % 2 ? c : static_cast<char16_t>(c - 32)));
+             std::shuffle(v.begin(), v.end(), rng);
+             return v;
+         }},
+    };
+    std::mt19937 rng(777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::u16string> strings = c.make(rng);
+        CStringList list;
+        list.CaseSensitive(c.caseSensitive);
+        std::vector<std::pair<std::u16string, int32_t>> expected;
+        for (size_t i = 0; i < strings.size(); ++i) {
+            list.AddObject(strings[i], static_cast<int32_t>(i));
+            expected.emplace_back(strings[i], static_cast<int32_t>(i));
+        }
+        list.Sorted(true);
+        ReferenceQuickSort(expected, 0, static_cast<int32_t>(expected.size()) - 1, list);
+        ASSERT_EQ(list.Count(), static_cast<int32_t>(expected.size()));
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            ASSERT_EQ(list.Strings(i), expected[static_cast<size_t>(i)].first) << i;
+            ASSERT_EQ(std::get<int32_t>(list.GetObject(i)), expected[static_cast<size_t>(i)].second) << i;
+        }
     }
 }
 

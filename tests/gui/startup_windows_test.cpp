@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(Start(), StartupResult::Running);
         QVERIFY(Visible<frmSelSVType>() != nullptr);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QVERIFY(DontShowIfLoaded() != nullptr);
+        QTRY_VERIFY(DontShowIfLoaded() != nullptr);
         QVERIFY(!DontShowIfLoaded()->isVisible());
         QVERIFY(prompt_->boxes.empty());
         QCOMPARE(static_cast<int>(CurrentType), 0);
@@ -86,7 +86,31 @@ private slots:
         QCOMPARE(main->windowTitle(),
                  QStringLiteral("(無題) - 非常通報装置 Sentovarin 21NDの設定(デジタル回線タイプ)"));
         QTRY_VERIFY(selection.isNull());
-        QVERIFY(DontShowIfLoaded() != nullptr);
+        QTRY_VERIFY(DontShowIfLoaded() != nullptr);
+    }
+
+    void hiddenWindowIsLoadedOnceTheFirstFrameIsPainted() {
+        QCOMPARE(Start(), StartupResult::Running);
+        QPointer<frmSelSVType> selection = Visible<frmSelSVType>();
+        QVERIFY(selection != nullptr);
+        // Nothing has been painted yet: the hidden window waits for that.
+        QCOMPARE(DontShowIfLoaded(), nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(selection));
+        QTRY_VERIFY(DontShowIfLoaded() != nullptr);
+        QVERIFY(!DontShowIfLoaded()->isVisible());
+        frmDontShow* loaded = DontShowIfLoaded();
+        selection->update();
+        QTest::qWait(20);
+        QCOMPARE(DontShowIfLoaded(), loaded);  // loaded once
+    }
+
+    void endingBeforeTheFirstFrameLoadsNoHiddenWindow() {
+        QCOMPARE(Start(), StartupResult::Running);
+        QPointer<frmSelSVType> selection = Visible<frmSelSVType>();
+        selection->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+        QTRY_VERIFY(selection.isNull());
+        QTest::qWait(20);
+        QCOMPARE(DontShowIfLoaded(), nullptr);
     }
 
     void endCommandUnloadsTheHiddenWindow() {

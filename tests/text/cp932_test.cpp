@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <iconv.h>
+
 namespace du21r {
 namespace {
 
@@ -37,6 +40,65 @@ TEST(Cp932, EveryCodeRoundTripsThroughItsCharacter) {
         }
     }
     EXPECT_GT(doubles, 7000);
+}
+
+// The tables against the system converter asked about one code and one
+// character at a time: every code decodes to what the converter gives for it
+// alone, and every character has the code the converter writes for it when
+// that code reads back as the same character.
+TEST(Cp932, TablesAgreeWithTheConverterCodeByCode) {
+    iconv_t dec = iconv_open("UTF-16LE", "CP932");
+    iconv_t enc = iconv_open("CP932", "UTF-16LE");
+    ASSERT_NE(dec, reinterpret_cast<iconv_t>(-1));
+    ASSERT_NE(enc, reinterpret_cast<iconv_t>(-1));
+    auto decodeOne = [dec](int32_t code) -> int32_t {
+        char in[2] = {static_cast<char>(code > 0xFF ? code >> 8 : code), static_cast<char>(code & 0xFF)};
+        char* inPtr = code > 0xFF ? in : in + 1;
+        size_t inLeft = code > 0xFF ? 2 : 1;
+        char16_t out[4];
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof out;
+        iconv(dec, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(dec, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return -1;
+        return inLeft == 0 && sizeof out - outLeft == 2 ? out[0] : -1;
+    };
+    auto encodeOne = [enc](char16_t c) -> int32_t {
+        char* inPtr = reinterpret_cast<char*>(&c);
+        size_t inLeft = 2;
+        unsigned char out[8];
+        char* outPtr = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof out;
+        iconv(enc, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(enc, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return -1;
+        const size_t n = sizeof out - outLeft;
+        return n == 1 ? out[0] : n == 2 ? out[0] * 256 + out[1] : -1;
+    };
+    // The single bytes Windows reads but the converter refuses, and their characters.
+    const std::map<int32_t, int32_t> windowsSingles = {
+        {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+    int decoded = 0;
+    for (int32_t code = 0; code <= 0xFFFF; ++code) {
+        const bool single = code <= 0xFF && !IsCp932LeadByte(static_cast<uint8_t>(code));
+        const bool twoBytes = code > 0xFF && IsCp932LeadByte(static_cast<uint8_t>(code >> 8)) &&
+                              (code & 0xFF) >= 0x40 && (code & 0xFF) <= 0xFC && (code & 0xFF) != 0x7F;
+        int32_t expected = single || twoBytes ? decodeOne(code) : -1;
+        if (const auto w = windowsSingles.find(code); w != windowsSingles.end()) expected = w->second;
+        ASSERT_EQ(Cp932Char(code), expected) << std::hex << code;
+        if (expected >= 0) ++decoded;
+    }
+    EXPECT_GT(decoded, 7000);
+    for (int32_t c = 0; c <= 0xFFFF; ++c) {
+        int32_t expected = -1;
+        if (c < 0xD800 || c > 0xDFFF) {
+            const int32_t code = encodeOne(static_cast<char16_t>(c));
+            if (code >= 0 && Cp932Char(code) == c) expected = code;
+        }
+        for (const auto& [byte, ch] : windowsSingles)
+            if (ch == c) expected = byte;
+        ASSERT_EQ(Cp932Code(static_cast<char16_t>(c)), expected) << std::hex << c;
+    }
+    iconv_close(dec);
+    iconv_close(enc);
 }
 
 TEST(Cp932, DecodeAndEncodeFiles) {

@@ -161,9 +161,10 @@ std::optional<PortChoice> ParsePort(const std::string& text) {
 bool LoadTransferReferenceData() {
     return LoadReferenceFile(
         [](const std::string& reference) {
-            LoadCodeTables(reference);
-            LoadCenterLists(reference, CurrentType);
-            LoadNgNumbers(reference);
+            const Cls_Ini document = ReadReferenceData(reference);
+            LoadCodeTables(document);
+            LoadCenterLists(document, CurrentType);
+            LoadNgNumbers(document);
         },
         [](const DuError& e) { return ToUtf8(e.Description()); });
 }

@@ -28,8 +28,10 @@ int Check(const std::string& path) {
 
     // Without the code tables every message would count as unconvertible.
     if (!LoadReferenceFile([](const std::string& reference) {
-            LoadCodeTables(reference);
-            LoadNgNumbers(reference);
+            // One reading of the file serves both loaders.
+            const Cls_Ini document = ReadReferenceData(reference);
+            LoadCodeTables(document);
+            LoadNgNumbers(document);
         }))
         return 2;
 

@@ -38,8 +38,9 @@ int Sheet(const SheetArgs& a) {
     CurrentType = Settings.ModelCode;
     // The centre names come from the reference data's lists.
     if (!LoadReferenceFile([](const std::string& reference) {
-            LoadCodeTables(reference);
-            LoadCenterLists(reference, CurrentType);
+            const Cls_Ini document = ReadReferenceData(reference);
+            LoadCodeTables(document);
+            LoadCenterLists(document, CurrentType);
         }))
         return 2;
 

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
 
 #include "ui/core/frmSelSVType.h"
 #include "ui/editor/frmSV21.h"
+#include "core/device_settings.h"
 #include "core/settings_file.h"
 #include "core/device_settings.h"
 #include "encoding/reference_data.h"
@@ -48,7 +50,59 @@ void QtStartupHost::ShowTypeSelection() {
     selection->show();
 }
 
-void QtStartupHost::LoadHiddenLogWindow() { LoadDontShow(); }
+namespace {
+
+// Loads the hidden log window once the first frame of the application is on
+// the screen, so the user sees the selection window without waiting for a
+// window he does not see. It waits for the first paint of any visible window
+// (the selection window, or the main window should a choice come first) and
+// loads the window from the event loop just after that frame is flushed. The
+// end of the application before then cancels the load.
+class HiddenWindowLoader : public QObject {
+public:
+    HiddenWindowLoader() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isVisible()) {
+            painted_ = true;
+            QCoreApplication::instance()->removeEventFilter(this);
+            // Queued twice: the first turn of the event loop ends the repaint
+            // and flushes the frame, along with whatever else that frame
+            // queued; the load comes in the turn after.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (!AppEnding) LoadDontShow();
+                            deleteLater();
+                        },
+                        Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+QPointer<HiddenWindowLoader>& PendingLoader() {
+    static QPointer<HiddenWindowLoader> loader;
+    return loader;
+}
+
+void CancelHiddenWindowLoad() { delete PendingLoader().data(); }
+
+}  // namespace
+
+void QtStartupHost::LoadHiddenLogWindow() {
+    if (DontShowIfLoaded() != nullptr || !PendingLoader().isNull()) return;
+    PendingLoader() = new HiddenWindowLoader;
+}
 
 frmSV21* OpenMainWindow() {
     auto* main = new frmSV21;
@@ -57,7 +111,10 @@ frmSV21* OpenMainWindow() {
     return main;
 }
 
-void EndApplication() { UnloadDontShow(); }
+void EndApplication() {
+    CancelHiddenWindowLoad();
+    UnloadDontShow();
+}
 
 void UnloadAllWindows() {
     // Only windows without a parent: a parent deletes its own dialogs.
@@ -66,6 +123,7 @@ void UnloadAllWindows() {
         if (w->parentWidget() == nullptr) windows.emplace_back(w);
     }
     for (const QPointer<QWidget>& w : windows) delete w.data();
+    CancelHiddenWindowLoad();
     UnloadDontShow();
 }
 
