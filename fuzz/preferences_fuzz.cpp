@@ -55,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ini.Path(PreferencesFilePath());
     ini.Read();
     const IniReadStatus status = ini.ReadStatus();
+    // A file another editor wrote (UTF-8, LF-only line ends) is never rewritten.
     const bool understood =
-        status == IniReadStatus::Ok || status == IniReadStatus::Missing || status == IniReadStatus::Empty;
+        (status == IniReadStatus::Ok || status == IniReadStatus::Missing || status == IniReadStatus::Empty) &&
+        !ini.Form().Faulty();
 
     NullView view;
     FileCommands commands(view);
