@@ -15,6 +15,7 @@
 #include "encoding/message_code.h"
 #include "encoding/reference_data.h"
 #include "support/app_paths.h"
+#include "bench_support.h"
 
 namespace du21r {
 namespace {
@@ -22,10 +23,9 @@ namespace {
 // One window for all runs, built on first use.
 frmSV21& Window() {
     static std::unique_ptr<frmSV21> w;
+    // The window writes its log into a scratch copy, never beside the built programs.
+    static bench::ScratchFolder folder({"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"});
     if (!w) {
-        SetProgramFolder(DU21R_PROGRAM_DIR);
-        LoadCodeTables();
-        CurrentType = kTypeA;
         w = std::make_unique<frmSV21>();
         w->show();
         QApplication::processEvents();
