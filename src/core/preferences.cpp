@@ -48,7 +48,7 @@ T ValueOr(Getter getter, T fallback) {
     }
 }
 
-std::u16string PortKey(int port) { return u"COM" + FromUtf8(std::to_string(port)); }
+std::u16string PortKey(int port) { return u"COM" + DecimalText(port); }
 
 std::u16string TrimBlanks(const std::u16string& s) {
     size_t b = s.find_first_not_of(u" \t");

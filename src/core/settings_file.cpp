@@ -31,8 +31,6 @@ constexpr char16_t kMissingTeleconPiece[] = u"900";
 // no settings file and is not copied into memory.
 constexpr size_t kMaxBackupBytes = 64u * 1024u * 1024u;
 
-std::u16string Number(int n) { return FromUtf8(std::to_string(n)); }
-
 std::u16string NoTypeChosenText() {
     return u"指定されたファイルは、本ソフトウェアの設定" + std::u16string(u"ファイルではありません。");
 }
@@ -83,7 +81,7 @@ void Bind(std::vector<SettingsKeyBinding>& keys, std::u16string key, T& field, T
 template <typename T, size_t N>
 void BindArray(std::vector<SettingsKeyBinding>& keys, const std::u16string& key, std::array<T, N>& fields,
                T missing) {
-    for (size_t i = 1; i < N; ++i) Bind(keys, key + Number(static_cast<int>(i)), fields[i], missing);
+    for (size_t i = 1; i < N; ++i) Bind(keys, key + DecimalText(static_cast<int>(i)), fields[i], missing);
 }
 
 std::u16string ValueText(const SettingsKeyBinding& b) {
@@ -95,7 +93,7 @@ std::u16string ValueText(const SettingsKeyBinding& b) {
             else if constexpr (std::is_same_v<T, std::u16string>)
                 return *field;
             else
-                return Number(*field);
+                return DecimalText(*field);
         },
         b.field);
 }
@@ -127,7 +125,7 @@ std::vector<SettingsKeyBinding> SettingsFileKeys(DeviceSettings& s) {
     Bind<int16_t>(k, u"呼出タイマー", s.CallTimer, 30);
     Bind<std::u16string>(k, u"パスワード", s.Password, u"7391");
     for (int i = 1; i <= kTeleconCmds; ++i)
-        Bind(k, u"テレコンコマンド" + Number(i), s.TeleconCmd[i], kMissingTeleconPiece + Number(i));
+        Bind(k, u"テレコンコマンド" + DecimalText(i), s.TeleconCmd[i], kMissingTeleconPiece + DecimalText(i));
     BindArray<int32_t>(k, u"入力チャタリング時間", s.ChatterTime, 700);
     Bind<std::u16string>(k, u"識別コード", s.IdCode, u"");
     BindArray(k, u"接点メッセージ", s.ContactMessage, std::u16string());

@@ -25,7 +25,7 @@ constexpr char16_t kOpenTitle[] = u"ﾌｧｲﾙを開く";
 constexpr char16_t kSaveTitle[] = u"名前をつけて保存";
 constexpr char16_t kErrorSource[] = u"frmSV21.";
 
-std::u16string RecentKey(int n) { return u"FILE" + FromUtf8(std::to_string(n)); }
+std::u16string RecentKey(int n) { return u"FILE" + DecimalText(n); }
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 

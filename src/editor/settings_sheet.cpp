@@ -16,8 +16,6 @@ std::u16string Ascii(const std::string& s) {
     return out;
 }
 
-std::u16string Decimal(int64_t n) { return Ascii(std::to_string(n)); }
-
 std::u16string YesNo(bool value) { return value ? u"する" : u"しない"; }
 
 std::u16string FileName(const std::string& path) {
@@ -48,7 +46,7 @@ SheetTable Destinations(const DeviceSettings& s) {
             procedure = s.CenterNumber[n] + (s.CenterNumber[n].empty() ? u"" : u"\n") +
                         Joined(ExplainProcedure(s.CenterNumber[n]));
         }
-        t.rows.push_back({DestinationFrameCaption(n), kind >= 0 && kind <= 3 ? kinds[kind] : Decimal(kind),
+        t.rows.push_back({DestinationFrameCaption(n), kind >= 0 && kind <= 3 ? kinds[kind] : DecimalText(kind),
                           used ? Shown(s.TelNum[n]) : u"", centre, procedure,
                           used ? (s.MustCall[n] ? kOptMustCallCaption : kOptAnyOneCaption) : u""});
     }
@@ -59,7 +57,7 @@ SheetTable Inputs(const DeviceSettings& s) {
     SheetTable t{kFrame4Caption, {u"入力信号", u"接点仕様", u"チャタリング時間（ﾐﾘ秒）"}, {}};
     for (int n = 1; n <= kInputs; ++n)
         t.rows.push_back({InputTypeCaption(n), s.InputType[n] != 0 ? u"OFFで入力あり" : u"ONで入力あり",
-                          Decimal(s.ChatterTime[n]) + u" " + kLblCTMSCaption});
+                          DecimalText(s.ChatterTime[n]) + u" " + kLblCTMSCaption});
     return t;
 }
 
@@ -85,7 +83,7 @@ SheetTable Commands(const DeviceSettings& s) {
 SheetTable Messages(const DeviceSettings& s) {
     SheetTable t{TabCaption(3), {u"項目", u"メッセージ", kLabel2Caption}, {}};
     const auto count = [&s](const std::u16string& text) {
-        return Decimal(MessageLength(text, s.MaxFullWidth, s.MaxHalfWidth));
+        return DecimalText(MessageLength(text, s.MaxFullWidth, s.MaxHalfWidth));
     };
     const std::u16string id = Shown(s.IdCode);
     t.rows.push_back({kIdCodeCaption, id, count(id)});

@@ -6,6 +6,7 @@
 #include "encoding/reference_data.h"
 #include "support/du_error.h"
 #include "support/user_prompt.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {
@@ -19,14 +20,9 @@ constexpr int32_t kMaxTimer = 255;             // one byte each
 constexpr int32_t kMaxChatterTime = 1310700;   // the spin range; 65535 steps of 20 ms
 constexpr int16_t kMaxDialType = 2;            // 0 automatic, 1 tone, 2 pulse
 constexpr int16_t kMaxTelType = kTelNotUsed;   // 0 voice .. 3 not used
-constexpr size_t kMessageImageMax = 4096;      // the external EEPROM
+constexpr size_t kMessageImageMax = kOutsideMemorySize;
 
-std::u16string Decimal(int n) {
-    std::string s = std::to_string(n);
-    return std::u16string(s.begin(), s.end());
-}
-
-std::u16string Destination(int n) { return u"通報先" + Decimal(n); }
+std::u16string Destination(int n) { return u"通報先" + DecimalText(n); }
 
 // True when every character has a dial symbol: any other character would be
 // stored as the end mark and cut the string short in the device.
@@ -77,7 +73,7 @@ ValidationResult ValidateSettings(const DeviceSettings& s) {
         } else if (!AllDialSymbols(tel)) {
             add(Destination(n) + u"：電話番号に使用できない文字があります。", kDestinationTab, "txtTelNum", n);
         } else if (tel.size() > kMaxTelNumLength) {
-            add(Destination(n) + u"：電話番号は" + Decimal(kMaxTelNumLength) + u"桁まで設定できます。",
+            add(Destination(n) + u"：電話番号は" + DecimalText(kMaxTelNumLength) + u"桁まで設定できます。",
                 kDestinationTab, "txtTelNum", n);
         } else {
             std::u16string tail =
@@ -162,7 +158,7 @@ ValidationResult ValidateSettings(const DeviceSettings& s) {
                 kGeneralTab, "chkInputType", n);
     for (int n = 1; n <= kInputs; ++n)
         if (s.ChatterTime[n] < 0 || s.ChatterTime[n] > kMaxChatterTime)
-            add(ChatterLabelCaption(n) + u"のチャタリング時間：0～" + Decimal(kMaxChatterTime) +
+            add(ChatterLabelCaption(n) + u"のチャタリング時間：0～" + DecimalText(kMaxChatterTime) +
                     u"ミリ秒の範囲で設定してください。",
                 kGeneralTab, "txtCT", n);
     const struct {
@@ -171,7 +167,7 @@ ValidationResult ValidateSettings(const DeviceSettings& s) {
     } timers[] = {{u"文字送信待ち時間", s.CharSendWait}, {u"アボートタイマー", s.AbortTimer}, {u"呼出タイマー", s.CallTimer}};
     for (const auto& t : timers)
         if (t.value < 0 || t.value > kMaxTimer)
-            add(std::u16string(t.name) + u"：0～" + Decimal(kMaxTimer) + u"の範囲で設定してください。", kGeneralTab,
+            add(std::u16string(t.name) + u"：0～" + DecimalText(kMaxTimer) + u"の範囲で設定してください。", kGeneralTab,
                 "", 0);
     return r;
 }

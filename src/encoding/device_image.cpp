@@ -151,6 +151,20 @@ int MakeInsideEEPROMData(const DeviceSettings& s, std::span<uint8_t> buffer) {
 
 int MakeInsideEEPROMData(std::span<uint8_t> buffer) { return MakeInsideEEPROMData(Settings, buffer); }
 
+bool BuildSettingsImages(const DeviceSettings& settings, SettingsImages& images, const char* overflowSource) {
+    images.internal.assign(kInsideBufferSize, 0);
+    images.external.assign(kOutsideBufferSize, 0);
+    if (MakeInsideEEPROMData(settings, images.internal) == kImageBuildFailed) return false;
+    try {
+        images.external.resize(static_cast<size_t>(MakeOutsideEEPROMData(settings, images.external)));
+    } catch (const DuError& e) {
+        ShowErrMsg(e.Number(), e.Description(), overflowSource, 0);
+        return false;
+    }
+    images.internal.resize(kInsideImageLength);
+    return true;
+}
+
 int MakeOutsideEEPROMData(const DeviceSettings& s, std::span<uint8_t> buffer) {
     const size_t limit = std::min(buffer.size(), kOutsideMemorySize);
     if (limit < static_cast<size_t>(kOutsideHeaderLength))

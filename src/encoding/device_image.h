@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/device_settings.h"
 
@@ -82,6 +83,16 @@ inline constexpr const char16_t* kOutsideOverflowText = u"EEPROM Data が最大�
 int MakeOutsideEEPROMData(const DeviceSettings& settings, std::span<uint8_t> buffer);
 // The same for the working settings `Settings`.
 int MakeOutsideEEPROMData(std::span<uint8_t> buffer);
+
+// Both images of `settings` as they are written into the device: the first
+// kInsideImageLength bytes of the internal memory and the message image at its
+// length. False when either cannot be built; the fault has been reported with
+// ShowErrMsg (a message image too long for the memory under `overflowSource`).
+struct SettingsImages {
+    std::vector<uint8_t> internal;
+    std::vector<uint8_t> external;
+};
+bool BuildSettingsImages(const DeviceSettings& settings, SettingsImages& images, const char* overflowSource);
 
 // The text an identification code is encoded from: the code followed by ")"
 // when free-message codes are allowed, else by the full-width "）".

@@ -6,6 +6,7 @@
 #include "encoding/message_code.h"
 #include "support/du_error.h"
 #include "support/syslog.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {
@@ -22,18 +23,12 @@ std::u16string HexOf(std::span<const uint8_t> bytes) {
     return text;
 }
 
-std::u16string Decimal(int value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
-    return text;
-}
-
 // Name of an item of the message image, for the log line of a damaged one.
 std::u16string ItemName(int headerOffset) {
     if (headerOffset == kOutsideIdCodePointer) return u"識別コード";
     if (headerOffset < kOutsideCenterPointer)
-        return u"メッセージ" + Decimal((headerOffset - kOutsideMessagePointer) / 2 + 1);
-    return u"センター番号" + Decimal((headerOffset - kOutsideCenterPointer) / 2 + 1);
+        return u"メッセージ" + DecimalText((headerOffset - kOutsideMessagePointer) / 2 + 1);
+    return u"センター番号" + DecimalText((headerOffset - kOutsideCenterPointer) / 2 + 1);
 }
 
 }  // namespace

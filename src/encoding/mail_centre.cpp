@@ -4,6 +4,7 @@
 
 #include "core/device_settings.h"
 #include "encoding/reference_data.h"
+#include "text/cp932.h"
 
 namespace du21r {
 
@@ -11,12 +12,6 @@ namespace {
 
 bool IsDialRunChar(char16_t c) {
     return (c >= u'0' && c <= u'9') || c == u'#' || c == u'*' || c == u',';
-}
-
-std::u16string Decimal(int value) {
-    std::u16string text;
-    for (char ch : std::to_string(value)) text += static_cast<char16_t>(ch);
-    return text;
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ CStringList ParseProcedure(const std::u16string& procedure) {
     int wait = 0;
     auto flushWait = [&] {
         if (wait > 0) {
-            actions.Add(u"T" + Decimal(wait));
+            actions.Add(u"T" + DecimalText(wait));
             wait = 0;
         }
     };

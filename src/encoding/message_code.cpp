@@ -16,7 +16,7 @@ void AppendTwoDigits(std::u16string& out, int32_t value) {
         return;
     }
     // Only reachable with codes that are not JIS X 0208 characters.
-    for (char c : std::to_string(value)) out.push_back(static_cast<char16_t>(c));
+    out += DecimalText(value);
 }
 
 // The value of a digit pair as the system's numeric reading takes it: leading

@@ -48,9 +48,8 @@ void LogSkippedLines(const std::string& path, const std::vector<int32_t>& lines)
     for (size_t i = 0; i < lines.size() && i < kNamedLines; ++i)
         WriteSysLogMsg(ReferenceLineSkippedText(path, lines[i]));
     if (lines.size() > kNamedLines) {
-        std::u16string rest;
-        for (char c : std::to_string(lines.size() - kNamedLines)) rest.push_back(static_cast<char16_t>(c));
-        WriteSysLogMsg(FromUtf8(path) + u" ほか" + rest + u"行も同じ理由で読み飛ばしました。");
+        WriteSysLogMsg(FromUtf8(path) + u" ほか" + DecimalText(static_cast<int64_t>(lines.size() - kNamedLines)) +
+                       u"行も同じ理由で読み飛ばしました。");
     }
 }
 
@@ -134,9 +133,7 @@ CStringList KeyValueList(const Cls_Ini& ini, const std::u16string& section) {
 }
 
 std::u16string Numbered(const char16_t* word, int32_t n) {
-    std::u16string key = word;
-    for (char c : std::to_string(n)) key.push_back(static_cast<char16_t>(c));
-    return key;
+    return word + DecimalText(n);
 }
 
 // Typed reads of the current section; a value the INI document cannot convert
@@ -278,8 +275,7 @@ void ApplyMojiLimit(int32_t index) { ApplyMojiLimit(ReferenceDataFilePath(), ind
 
 std::u16string ReferenceLineSkippedText(const std::string& path, int32_t line) {
     std::u16string text = FromUtf8(path);
-    text += u" ";
-    for (char c : std::to_string(line)) text.push_back(static_cast<char16_t>(c));
+    text += u" " + DecimalText(line);
     text += u"行目：文字コードがShift-JISではないため、この行を読み飛ばしました。";
     return text;
 }

@@ -37,7 +37,6 @@ constexpr char16_t kKeyType[] = u"機種";
 constexpr char16_t kKeyVersion[] = u"本体バージョン";
 constexpr char16_t kKeyLength[] = u"外部メモリ長";
 constexpr char16_t kKeyFirstNumber[] = u"電話番号1";
-constexpr int32_t kBlock = 32;
 constexpr char kIncompletePrefix[] = ".incomplete-";
 
 // "folder: reason" in the words of the system's error texts.
@@ -268,7 +267,7 @@ bool LoadDeviceBackup(const std::string& folder, DeviceBackup& b, std::string& e
         error = JoinPath(path, kBackupInternalFile) + ": not a 256-byte memory image";
         return false;
     }
-    if (b.external.size() < 2 * kBlock || b.external.size() % kBlock != 0) {
+    if (b.external.size() < 2 * kTransferBlock || b.external.size() % kTransferBlock != 0) {
         error = JoinPath(path, kBackupExternalFile) + ": not a message memory image in whole blocks";
         return false;
     }

@@ -5,19 +5,12 @@
 #include "core/settings_file.h"
 #include "encoding/device_image.h"
 #include "encoding/device_image_reader.h"
-#include "support/du_error.h"
-#include "support/syslog.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {
 
 constexpr size_t kMaxListed = 40;
-
-std::u16string Decimal(size_t n) {
-    std::u16string s;
-    for (char c : std::to_string(n)) s += static_cast<char16_t>(c);
-    return s;
-}
 
 // The settings an image pair decodes to, as a read from the device gives them.
 DeviceSettings Decode(std::span<const uint8_t> internal, std::span<const uint8_t> external) {
@@ -47,18 +40,10 @@ bool FirstDifference(std::span<const uint8_t> image, std::span<const uint8_t> de
 bool CompareDeviceWithSettings(const DeviceSettings& settings, std::span<const uint8_t> internal,
                                std::span<const uint8_t> external, VerifyReport& report) {
     report = VerifyReport{};
-    std::vector<uint8_t> inside(kInsideBufferSize, 0);
-    std::vector<uint8_t> outside(kOutsideBufferSize, 0);
-    if (MakeInsideEEPROMData(settings, inside) == kImageBuildFailed) return false;
-    int outsideLength = 0;
-    try {
-        outsideLength = MakeOutsideEEPROMData(settings, outside);
-    } catch (const DuError& e) {
-        ShowErrMsg(e.Number(), e.Description(), "mdlSV100FileIO.", 0);
-        return false;
-    }
-    const auto image1 = std::span<const uint8_t>(inside).first(kInsideImageLength);
-    const auto image2 = std::span<const uint8_t>(outside).first(static_cast<size_t>(outsideLength));
+    SettingsImages images;
+    if (!BuildSettingsImages(settings, images, "mdlSV100FileIO.")) return false;
+    const std::span<const uint8_t> image1 = images.internal;
+    const std::span<const uint8_t> image2 = images.external;
 
     if (!internal.empty() && internal[0] == 0xFF) {
         report.deviceHeldNoSettings = true;
@@ -84,10 +69,10 @@ bool CompareDeviceWithSettings(const DeviceSettings& settings, std::span<const u
     }
     if (report.differences.empty()) {
         if (differs1)
-            report.differences.push_back({u"内部メモリ[" + Decimal(at1) + u"]", ByteToHex2(image1[at1]),
+            report.differences.push_back({u"内部メモリ[" + DecimalText(at1) + u"]", ByteToHex2(image1[at1]),
                                           at1 < internal.size() ? ByteToHex2(internal[at1]) : u""});
         if (differs2)
-            report.differences.push_back({u"外部メモリ[" + Decimal(at2) + u"]", ByteToHex2(image2[at2]),
+            report.differences.push_back({u"外部メモリ[" + DecimalText(at2) + u"]", ByteToHex2(image2[at2]),
                                           at2 < external.size() ? ByteToHex2(external[at2]) : u""});
     }
     return true;
@@ -100,7 +85,7 @@ std::u16string VerifyReportText(const VerifyReport& report) {
     size_t n = 0;
     for (const auto& d : report.differences) {
         if (++n > kMaxListed) {
-            text += u"\r\n…ほか " + Decimal(report.differences.size() - kMaxListed) + u" 項目";
+            text += u"\r\n…ほか " + DecimalText(report.differences.size() - kMaxListed) + u" 項目";
             break;
         }
         text += u"\r\n" + d.key + u"：設定 「" + d.settingsValue + u"」、本体 「" + d.deviceValue + u"」";

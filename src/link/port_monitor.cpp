@@ -86,9 +86,7 @@ bool MonitorLogLimiter::Allow(int64_t nowMs) {
 }
 
 std::u16string MonitorLogDroppedLine(int dropped) {
-    std::u16string n;
-    for (char c : std::to_string(dropped)) n += static_cast<char16_t>(c);
-    return u"(受信が多すぎるため、" + n + u" 行をログに記録しませんでした)";
+    return u"(受信が多すぎるため、" + DecimalText(dropped) + u" 行をログに記録しませんでした)";
 }
 
 void AppendMonitorLog(std::u16string& box, const std::u16string& line) {

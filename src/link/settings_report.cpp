@@ -7,8 +7,7 @@
 #include "encoding/device_image.h"
 #include "encoding/device_image_reader.h"
 #include "encoding/message_code.h"
-#include "support/du_error.h"
-#include "support/syslog.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {
@@ -24,12 +23,6 @@ constexpr std::array<const char16_t*, 18> kCodeStringLabels = {
     u"全解除：", u"停電：", u"復電：",
     u"センター１：", u"センター２：", u"センター３：", u"センター４：", u"センター５：", u"センター６：",
 };
-
-std::u16string Decimal(int value) {
-    std::u16string text;
-    for (char c : std::to_string(value)) text += static_cast<char16_t>(c);
-    return text;
-}
 
 std::u16string Hex(std::span<const uint8_t> bytes) {
     std::u16string text;
@@ -50,10 +43,10 @@ void ComposeReport(std::span<const uint8_t> in, std::span<const uint8_t> ex, std
     line(u"必ず通報 \u3000\u3000\u3000：" + Hex(in.subspan(5, 1)));
     line(u"パスワード \u3000\u3000：" + Hex(in.subspan(6, 2)));
     for (int k = 1; k <= kDestinations; ++k)
-        line(u"電話番号" + Decimal(k) + u"\u3000\u3000\u3000：" +
+        line(u"電話番号" + DecimalText(k) + u"\u3000\u3000\u3000：" +
              Hex(in.subspan(kInsideTelNumOffset + kInsideTelNumWidth * (k - 1), kInsideTelNumWidth)));
     for (int k = 1; k <= kTeleconCmds; ++k)
-        line(u"ﾃﾚｺﾝｺﾏﾝﾄﾞ" + Decimal(k) + u" \u3000\u3000：" +
+        line(u"ﾃﾚｺﾝｺﾏﾝﾄﾞ" + DecimalText(k) + u" \u3000\u3000：" +
              Hex(in.subspan(kInsideTeleconOffset + kInsideTeleconWidth * (k - 1), kInsideTeleconWidth)));
     line(u"文字送信待ち時間:" + Hex(in.subspan(kInsideCharSendWaitOffset, 1)));
     line(u"アボートタイマー:" + Hex(in.subspan(kInsideAbortTimerOffset, 1)));
@@ -61,7 +54,7 @@ void ComposeReport(std::span<const uint8_t> in, std::span<const uint8_t> ex, std
     // The chattering count is shown high byte first, as a 16-bit number reads.
     for (int k = 1; k <= kInputs; ++k) {
         const size_t low = kInsideChatterOffset + 2 * (k - 1);
-        line(u"チャタリング時間" + Decimal(k) + u":" + Hex(in.subspan(low + 1, 1)) + Hex(in.subspan(low, 1)));
+        line(u"チャタリング時間" + DecimalText(k) + u":" + Hex(in.subspan(low + 1, 1)) + Hex(in.subspan(low, 1)));
     }
     line(u"外部EEPROMﾃﾞｰﾀ ：" + Hex(ex));
 
@@ -83,18 +76,9 @@ bool BuildSettingsReport(const DeviceSettings& settings, int16_t type, std::u16s
     text.clear();
     if (type != kTypeA && type != kTypeD) return true;
 
-    std::vector<uint8_t> inside(kInsideBufferSize, 0);
-    std::vector<uint8_t> outside(kOutsideBufferSize, 0);
-    if (MakeInsideEEPROMData(settings, inside) == kImageBuildFailed) return false;
-    int outsideLength = 0;
-    try {
-        outsideLength = MakeOutsideEEPROMData(settings, outside);
-    } catch (const DuError& e) {
-        ShowErrMsg(e.Number(), e.Description(), "frmDontShow.", 0);
-        return false;
-    }
-    ComposeReport(std::span<const uint8_t>(inside).first(kInsideImageLength),
-                  std::span<const uint8_t>(outside).first(static_cast<size_t>(outsideLength)), text);
+    SettingsImages images;
+    if (!BuildSettingsImages(settings, images, "frmDontShow.")) return false;
+    ComposeReport(images.internal, images.external, text);
     return true;
 }
 

@@ -14,14 +14,15 @@
 #include "support/local_clock.h"
 #include "support/syslog.h"
 #include "support/user_prompt.h"
+#include "text/cp932.h"
 
 namespace du21r {
 namespace {
 
 constexpr uint8_t kCr = 0x0D;
-constexpr int32_t kBlock = 32;
-constexpr int32_t kInternalMemory = 256;
-constexpr int32_t kExternalMemory = 4096;
+constexpr int32_t kBlock = kTransferBlock;
+constexpr int32_t kInternalMemory = static_cast<int32_t>(kInsideMemorySize);
+constexpr int32_t kExternalMemory = static_cast<int32_t>(kOutsideMemorySize);
 constexpr char16_t kTransferTitle[] = u"設定内容の転送";
 constexpr char16_t kOpenErrorTitle[] = u"ポートオープンエラー";
 constexpr char16_t kFailed[] = u"設定内容の転送に失敗しました。";
@@ -33,12 +34,6 @@ constexpr char16_t kPowerOn[] = u"本体の電源スイッチ(POWER)をONにし�
 constexpr char16_t kVersionTooLong[] = u"バージョン受信長異常";
 constexpr char16_t kExternalTooLong[] = u"外部メモリ長異常";
 constexpr char16_t kDamagedRead[] = u"受信データ異常";
-
-std::u16string Decimal(int32_t n) {
-    std::u16string s;
-    for (char c : std::to_string(n)) s += static_cast<char16_t>(c);
-    return s;
-}
 
 std::u16string Ascii(const std::string& s) {
     std::u16string out;
@@ -264,7 +259,7 @@ int16_t TransferSession::OpenChosenPort() {
     clearComuniStatus();
     Status(u"日時", DateTimeText());
     if (!state_.M_IsReadMode) Status(u"機種", TypeName(CurrentType));
-    Status(u"ポートオープン", Decimal(state_.configuredPort));
+    Status(u"ポートオープン", DecimalText(state_.configuredPort));
     // One fault, one box: the port's own failure report joins this message.
     if (CommOpenBatch failures(false); G_CommOpen(state_.configuredPort) == -1) {
         Status(u"結果", u"失敗");
@@ -433,7 +428,7 @@ int16_t TransferSession::SearchPorts() {
         case CtsWait::TimedOut: ReportNoCable(); return -1;
         case CtsWait::Seen: break;
     }
-    Status(u"ポート自動検出", Decimal(state_.portInUse));
+    Status(u"ポート自動検出", DecimalText(state_.portInUse));
     Bottom(u"", kColourBlack);
     return RunExchange();
 }
@@ -691,7 +686,7 @@ int16_t TransferSession::WriteToDevice() {
 void TransferSession::ClosePort() {
     waiter_.StopTick();
     if (state_.portInUse == 0) return;
-    Status(u"ポートクローズ", Decimal(state_.configuredPort));
+    Status(u"ポートクローズ", DecimalText(state_.configuredPort));
     Status(u"ポートクローズ", G_CommClose(state_.configuredPort) == -1 ? u"失敗" : u"成功");
     state_.portInUse = 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "encoding/device_image.h"
 #include "link/waiter.h"
 
 namespace du21r {
@@ -52,8 +53,9 @@ inline constexpr int32_t kColourBlack = 0;
 inline constexpr int32_t kColourRed = 255;
 inline constexpr int kCtsWaitTicks = 30;
 inline constexpr size_t kReceiveBufferSize = 33;
-inline constexpr size_t kInternalImageSize = 257;
-inline constexpr size_t kExternalImageSize = 4097;
+inline constexpr size_t kInternalImageSize = kInsideBufferSize;
+inline constexpr size_t kExternalImageSize = kOutsideBufferSize;
+inline constexpr int32_t kTransferBlock = 32;  // bytes per read or write command
 
 // What a device holds before a write changes it: the whole internal memory and
 // the message memory from its start, in whole blocks, up to the length its

@@ -10,11 +10,6 @@
 namespace du21r {
 namespace {
 
-std::u16string Decimal(int value) {
-    std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 bool IsExecutableFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;
@@ -29,8 +24,8 @@ std::u16string AboutTitleText() {
 }
 
 std::u16string AboutVersionText(const ProgramVersion& version) {
-    return u"Version " + Decimal(version.major) + u"." + Decimal(version.minor) + u"." +
-           Decimal(version.revision);
+    return u"Version " + DecimalText(version.major) + u"." + DecimalText(version.minor) + u"." +
+           DecimalText(version.revision);
 }
 
 std::u16string AboutDescriptionText() {

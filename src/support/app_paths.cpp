@@ -133,14 +133,18 @@ bool FolderWritable(const std::string& folder) {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-FileLocationInputs SystemFileLocationInputs(const std::string& programFolder) {
-    FileLocationInputs in;
-    in.programFolder = programFolder;
-    in.environment = [](const std::string& name) -> std::optional<std::string> {
+EnvironmentLookup ProcessEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
         const char* v = std::getenv(name.c_str());
         if (v == nullptr) return std::nullopt;
         return std::string(v);
     };
+}
+
+FileLocationInputs SystemFileLocationInputs(const std::string& programFolder) {
+    FileLocationInputs in;
+    in.programFolder = programFolder;
+    in.environment = ProcessEnvironment();
     in.folderWritable = FolderWritable;
     // Any entry but a folder counts: a DEFAULT.CFG that is a pipe or a device
     // still marks the folder as the one meant, and is then refused by name.

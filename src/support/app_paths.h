@@ -37,11 +37,17 @@ struct FileLocations {
     std::string dataDir;    // shipped DEFAULT.CFG and step pictures
 };
 
+// A variable of an environment by name; nullopt when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The environment of the running process.
+EnvironmentLookup ProcessEnvironment();
+
 // What the decision looks at. Each part can be replaced, so the decision is
 // tested as a table without touching real folders or the environment.
 struct FileLocationInputs {
     std::string programFolder;
-    std::function<std::optional<std::string>(const std::string& name)> environment;
+    EnvironmentLookup environment;
     std::function<bool(const std::string& folder)> folderWritable;
     std::function<bool(const std::string& path)> fileExists;
     // Home folder from the user database, used when HOME is unset.

@@ -1,6 +1,5 @@
 #include "support/display_check.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace du21r {
@@ -28,14 +27,6 @@ std::vector<std::string> Entries(const std::string& list) {
 }
 
 }  // namespace
-
-EnvironmentLookup ProcessEnvironment() {
-    return [](const std::string& name) -> std::optional<std::string> {
-        const char* v = std::getenv(name.c_str());
-        if (v == nullptr) return std::nullopt;
-        return std::string(v);
-    };
-}
 
 std::string MissingDisplayMessage(const EnvironmentLookup& env, const std::string& platformArgument,
                                   const std::string& displayArgument) {

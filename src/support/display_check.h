@@ -3,16 +3,11 @@
 // program, while this lets the application say why and end with exit code 1.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
+#include "support/app_paths.h"
+
 namespace du21r {
-
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
-
-// The environment of the running process.
-EnvironmentLookup ProcessEnvironment();
 
 // "" when a window system is reachable, else the message to print. The
 // platform comes from `platformArgument` (the toolkit's -platform option),

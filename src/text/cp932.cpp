@@ -382,6 +382,11 @@ std::u16string MapCp932Lookalikes(std::u16string_view text) {
     return out;
 }
 
+std::u16string DecimalText(int64_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 3);

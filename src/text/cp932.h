@@ -53,4 +53,7 @@ std::u16string MapCp932Lookalikes(std::u16string_view text);
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 
+// A whole number in decimal digits, for the numbers in messages, log lines and keys.
+std::u16string DecimalText(int64_t n);
+
 }  // namespace du21r
