@@ -23,6 +23,10 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+void TempDir::CopyShipped(std::initializer_list<const char*> names) const {
+    for (const char* name : names) WriteBytes(File(name), ReadBytes(std::string(DU21R_SOURCE_DATA_DIR) + "/" + name));
+}
+
 std::string TempDir::ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;

@@ -1,6 +1,7 @@
 // A scratch folder for one test, removed afterwards; also serves as the program folder.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace du21r::test {
@@ -14,6 +15,10 @@ public:
 
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+    // Copies of the shipped data files `names` (DEFAULT.CFG, the step pictures)
+    // in this folder, as beside an installed program.
+    void CopyShipped(std::initializer_list<const char*> names) const;
 
     // Whole-file helpers working on raw bytes.
     static std::string ReadBytes(const std::string& path);

@@ -14,6 +14,7 @@
 #include "core/device_settings.h"
 #include "core/settings_file.h"
 #include "core/startup.h"
+#include "recording_startup_host.h"
 #include "support/app_paths.h"
 #include "text/cp932.h"
 
@@ -40,21 +41,11 @@ std::vector<Foreign> ForeignSettingsFiles() {
     };
 }
 
-class StartupHostStub : public StartupHost {
-  public:
-    std::vector<std::string> actions;
-    void SetBusyPointer(bool busy) override { actions.push_back(busy ? "busy" : "normal"); }
-    void LoadCodeTables() override { actions.push_back("codes"); }
-    void ShowTypeSelection() override { actions.push_back("select"); }
-    void LoadHiddenLogWindow() override { actions.push_back("dontshow"); }
-};
-
 class ForeignTextFilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetProgramFolder(dir.Path());
-        TempDir::WriteBytes(dir.File("DEFAULT.CFG"),
-                            TempDir::ReadBytes(std::string(DU21R_SOURCE_DATA_DIR) + "/DEFAULT.CFG"));
+        dir.CopyShipped({"DEFAULT.CFG"});
         for (const char* name : {"Step1.bmp", "Step2.bmp", "Step3.bmp"})
             TempDir::WriteBytes(dir.File(name), "x");
         CurrentType = kTypeA;
@@ -119,7 +110,7 @@ TEST_F(ForeignTextFilesTest, AReferenceDataFileFromAnotherEditorIsOneWarningSayi
         SCOPED_TRACE(f.what);
         TempDir::WriteBytes(dir.File("DEFAULT.CFG"), f.bytes);
         ScriptedPrompt prompt;
-        StartupHostStub host;
+        test::RecordingStartupHost host;
         // Start-up goes on (settings can still be edited and saved); sending is refused.
         EXPECT_EQ(RunStartup(host), StartupResult::Running);
         ASSERT_EQ(prompt.boxes.size(), 1u);
@@ -137,7 +128,7 @@ TEST_F(ForeignTextFilesTest, AReferenceDataFileFromAnotherEditorIsOneWarningSayi
 TEST_F(ForeignTextFilesTest, APreferencesFileFromAnotherEditorIsSaidOnceAtStartAndTheProgramGoesOn) {
     TempDir::WriteBytes(dir.File("DU21R.CFG"), "[ポート割当]\nCOM1=/home/you/sentovarin\n");
     ScriptedPrompt prompt;
-    StartupHostStub host;
+    test::RecordingStartupHost host;
     EXPECT_EQ(RunStartup(host), StartupResult::Running);
     EXPECT_EQ(host.actions,
               (std::vector<std::string>{"busy", "codes", "normal", "select", "dontshow", "normal"}));
@@ -149,7 +140,7 @@ TEST_F(ForeignTextFilesTest, APreferencesFileFromAnotherEditorIsSaidOnceAtStartA
 
     TempDir::WriteBytes(dir.File("DU21R.CFG"), Sjis("[ポート割当]\r\nCOM1=/home/you/sentovarin\r\n"));
     ScriptedPrompt quiet;
-    StartupHostStub again;
+    test::RecordingStartupHost again;
     EXPECT_EQ(RunStartup(again), StartupResult::Running);
     EXPECT_TRUE(quiet.boxes.empty());
 }

@@ -333,7 +333,9 @@ TEST_F(SettingsFileTest, WriteResultTellsWhichStepFailed) {
         SettingsWriteResult result;
         EXPECT_EQ(WriteSettingsFile(path, c.overwriteSilently, &result), c.failure == SettingsWriteFailure::None);
         EXPECT_EQ(result.failure, c.failure);
-        if (c.failure == SettingsWriteFailure::Write) EXPECT_EQ(result.file, path);
+        if (c.failure == SettingsWriteFailure::Write) {
+            EXPECT_EQ(result.file, path);
+        }
         if (c.failure == SettingsWriteFailure::Backup) {
             EXPECT_EQ(result.file, BackupFilePath());
             EXPECT_EQ(BackupFilePath(), dir.File("backup.ini"));

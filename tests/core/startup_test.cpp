@@ -11,6 +11,7 @@
 #include "core/device_settings.h"
 #include "support/app_paths.h"
 #include "support/du_error.h"
+#include "recording_startup_host.h"
 
 namespace du21r {
 namespace {
@@ -19,14 +20,7 @@ using test::ScriptedPrompt;
 using test::Sjis;
 using test::TempDir;
 
-class RecordingHost : public StartupHost {
-public:
-    std::vector<std::string> actions;
-    void SetBusyPointer(bool busy) override { actions.push_back(busy ? "busy" : "normal"); }
-    void LoadCodeTables() override { actions.push_back("codes"); }
-    void ShowTypeSelection() override { actions.push_back("select"); }
-    void LoadHiddenLogWindow() override { actions.push_back("dontshow"); }
-};
+using RecordingHost = test::RecordingStartupHost;
 
 class StartupTest : public ::testing::Test {
 protected:

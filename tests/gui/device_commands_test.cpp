@@ -74,9 +74,7 @@ private slots:
         dir_ = std::make_unique<test::TempDir>();
         prompt_ = std::make_unique<test::ScriptedPrompt>();
         SetProgramFolder(dir_->Path());
-        for (const char* name : {"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"})
-            test::TempDir::WriteBytes(dir_->File(name),
-                                      test::TempDir::ReadBytes(std::string(DU21R_SOURCE_DATA_DIR) + "/" + name));
+        dir_->CopyShipped({"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"});
         LoadCodeTables(dir_->File("DEFAULT.CFG"));
         LoadCenterLists(dir_->File("DEFAULT.CFG"), kTypeA);
         CurrentType = kTypeA;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/hook_waiter.h"
+#include "common/silent_transfer_host.h"
 #include "core/settings_file.h"
 #include "link/device_backup.h"
 #include "link_test_support.h"
@@ -13,12 +14,7 @@
 namespace du21r::test {
 namespace {
 
-class NullHost : public TransferHost {
-public:
-    void ShowBottomMessage(const std::u16string&, int32_t) override {}
-    void ShowProgressArea() override {}
-    void SetProgress(int) override {}
-};
+using NullHost = SilentTransferHost;
 
 class DeviceBackupTest : public LinkTest {
 protected:

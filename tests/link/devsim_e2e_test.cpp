@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "common/hook_waiter.h"
+#include "common/silent_transfer_host.h"
 #include "encoding/device_image.h"
 #include "link_test_support.h"
 
 namespace du21r::test {
 namespace {
 
-class NullHost : public TransferHost {
+// Keeps the last progress shown.
+class NullHost : public SilentTransferHost {
 public:
-    void ShowBottomMessage(const std::u16string&, int32_t) override {}
-    void ShowProgressArea() override {}
     void SetProgress(int percent) override { last = percent; }
     int last = -1;
 };

@@ -28,8 +28,7 @@ class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetProgramFolder(dir_.Path());
-        TempDir::WriteBytes(dir_.File("DEFAULT.CFG"),
-                            TempDir::ReadBytes(std::string(DU21R_SOURCE_DATA_DIR) + "/DEFAULT.CFG"));
+        dir_.CopyShipped({"DEFAULT.CFG"});
         LoadCodeTables(dir_.File("DEFAULT.CFG"));
         LoadCenterLists(dir_.File("DEFAULT.CFG"), kTypeA);
         LoadNgNumbers(dir_.File("DEFAULT.CFG"));

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/pseudo_terminal.h"
 #include "core/preferences.h"
 #include "sim/device_sim.h"
 #include "link/port_paths.h"
@@ -214,28 +214,6 @@ TEST(PortPathsTest, PinnedNumbersKeepTheirPathsAndTheRestTakeTheDevicesInOrder) 
     EXPECT_EQ(paths[3], "/dev/ttyS0");
     EXPECT_EQ(paths[4], "");
 }
-
-// A pseudo-terminal whose slave path stands for a port number.
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        grantpt(master_);
-        unlockpt(master_);
-        path_ = ptsname(master_);
-    }
-    ~Pty() { Hangup(); }
-    void Hangup() {
-        if (master_ >= 0) close(master_);
-        master_ = -1;
-    }
-    int Master() const { return master_; }
-    const std::string& Path() const { return path_; }
-
-private:
-    int master_ = -1;
-    std::string path_;
-};
 
 TEST_F(MdlCommTest, PosixPortOnAPseudoTerminal) {
     Pty pty;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -17,6 +16,8 @@
 #include <atomic>
 #include <thread>
 
+#include "common/pseudo_terminal.h"
+#include "common/silent_transfer_host.h"
 #include "link/poll_waiter.h"
 #include "link/port_monitor.h"
 #include "link_test_support.h"
@@ -30,28 +31,6 @@
 
 namespace du21r::test {
 namespace {
-
-// A pseudo-terminal whose slave path stands in for a serial port.
-class Pty {
-public:
-    Pty() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        grantpt(master_);
-        unlockpt(master_);
-        path_ = ptsname(master_);
-    }
-    ~Pty() { Hangup(); }
-    void Hangup() {
-        if (master_ >= 0) close(master_);
-        master_ = -1;
-    }
-    int Master() const { return master_; }
-    const std::string& Path() const { return path_; }
-
-private:
-    int master_ = -1;
-    std::string path_;
-};
 
 // The exclusive mode of the terminal at `path` as another program meets it:
 // 1 when it is exclusive (an ordinary user's open is refused as busy; root's
@@ -220,12 +199,7 @@ private:
     int limit_;
 };
 
-class NullHost : public TransferHost {
-public:
-    void ShowBottomMessage(const std::u16string&, int32_t) override {}
-    void ShowProgressArea() override {}
-    void SetProgress(int) override {}
-};
+using NullHost = SilentTransferHost;
 
 TEST_F(PosixSerialTest, TheSearchPassesOverAHungUpLineWithoutABox) {
     Pty pty;
