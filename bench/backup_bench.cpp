@@ -13,6 +13,7 @@
 
 #include "bench_support.h"
 #include "common/child_process.h"
+#include "common/silent_transfer_host.h"
 #include "core/device_settings.h"
 #include "encoding/device_image.h"
 #include "encoding/memory_dump.h"
@@ -28,12 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class QuietHost : public TransferHost {
-public:
-    void ShowBottomMessage(const std::u16string&, int32_t) override {}
-    void ShowProgressArea() override {}
-    void SetProgress(int) override {}
-};
+using QuietHost = test::SilentTransferHost;
 
 // Counts the block reads of a transfer and the bytes they take on the wire.
 class ReadCounter : public TransferLogObserver {

@@ -30,21 +30,8 @@ namespace du21r {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double LoadAverage() {
-    double load = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
+using bench::LoadAverage;
+using bench::Median;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -103,20 +90,7 @@ struct ReferenceFolders {
     bench::ScratchFolder shipped{{"DEFAULT.CFG"}};
     bench::ScratchFolder large{{"DEFAULT.CFG"}};
     explicit ReferenceFolders(int extra) {
-        std::u16string text;
-        DecodeCp932(bench::ReadAll(shipped.path + "/DEFAULT.CFG"), text);
-        const std::u16string header = u"[登録不可番号]\r\n";
-        size_t at = text.find(header);
-        at = at == std::u16string::npos ? text.size() : at + header.size();
-        std::u16string added;
-        for (int i = 0; i < extra; ++i) {
-            const std::string line = "NG" + std::to_string(10000 + i) + "=090" + std::to_string(10000000 + i) + "\r\n";
-            added.append(line.begin(), line.end());
-        }
-        text.insert(at, added);
-        std::string bytes;
-        EncodeCp932(text, bytes);
-        WriteFile(large.path + "/DEFAULT.CFG", bytes);
+        bench::AddBannedNumbers(large.path + "/DEFAULT.CFG", extra);
         for (const std::string& folder : {shipped.path, large.path}) {
             CopyCli(folder);
             SetProgramFolder(folder);

@@ -46,6 +46,8 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using du21r::bench::LoadAverage;
+using du21r::bench::Median;
 
 // What DU21R's main() does, with the first painted frame reported on `fd`.
 int RunStartupChild(int argc, char** argv, const std::string& folder, int fd) {
@@ -112,43 +114,13 @@ struct ScratchFolder {
         for (const char* name : {"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"}) {
             fs::copy_file(fs::path(DU21R_PROGRAM_DIR) / name, path / name);
         }
-        if (extraBannedNumbers > 0) {
-            std::u16string text;
-            du21r::DecodeCp932(du21r::bench::ReadAll((path / "DEFAULT.CFG").string()), text);
-            const std::u16string header = u"[登録不可番号]\r\n";
-            size_t at = text.find(header);
-            at = at == std::u16string::npos ? text.size() : at + header.size();
-            std::u16string added;
-            for (int i = 0; i < extraBannedNumbers; ++i) {
-                const std::string line = "NG" + std::to_string(10000 + i) + "=090" + std::to_string(10000000 + i) + "\r\n";
-                added.append(line.begin(), line.end());
-            }
-            text.insert(at, added);
-            std::string bytes;
-            du21r::EncodeCp932(text, bytes);
-            std::ofstream((path / "DEFAULT.CFG").string(), std::ios::binary | std::ios::trunc) << bytes;
-        }
+        if (extraBannedNumbers > 0) du21r::bench::AddBannedNumbers((path / "DEFAULT.CFG").string(), extraBannedNumbers);
     }
     ~ScratchFolder() {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
 };
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double LoadAverage() {
-    double load = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
 
 // Medians rather than means: a machine busy with other work now and then
 // slows one child down, which says nothing about either start-up.

@@ -26,6 +26,7 @@
 #include "bench_support.h"
 #include "common/child_process.h"
 #include "common/hook_waiter.h"
+#include "common/silent_transfer_host.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
 #include "editor/validation.h"
@@ -50,12 +51,7 @@ using bench::CpuSeconds;
 using Folder = bench::ScratchFolder;
 using Devsim = test::DevsimProcess;
 
-class QuietHost : public TransferHost {
-public:
-    void ShowBottomMessage(const std::u16string&, int32_t) override {}
-    void ShowProgressArea() override {}
-    void SetProgress(int) override {}
-};
+using QuietHost = test::SilentTransferHost;
 
 // Counts the bytes of the exchange from the status lines, and when it began.
 class WireCounter : public TransferLogObserver {
