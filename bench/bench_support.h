@@ -75,8 +75,9 @@ inline double CpuSeconds() {
 }
 
 // A scratch program folder holding copies of the shipped files `names` from
-// beside the built executables, with the code tables and the centre lists of
-// type A loaded; removed afterwards.
+// beside the built executables, with the code tables, the banned numbers and
+// the centre lists of type A loaded (settings are only valid with all three);
+// removed afterwards.
 struct ScratchFolder {
     explicit ScratchFolder(std::initializer_list<const char*> names = {"DEFAULT.CFG"}) {
         std::string templ = (std::filesystem::temp_directory_path() / "du21r-bench-XXXXXX").string();
@@ -85,6 +86,7 @@ struct ScratchFolder {
             std::ofstream(path + "/" + name, std::ios::binary) << ReadAll(std::string(DU21R_PROGRAM_DIR) + "/" + name);
         SetProgramFolder(path);
         LoadCodeTables();
+        LoadNgNumbers();
         CurrentType = kTypeA;
         LoadCenterLists();
     }

@@ -20,17 +20,25 @@
 namespace du21r {
 namespace {
 
-// One window for all runs, built on first use.
+// One window for all runs, built on first use. It writes its log into a
+// scratch copy of the program folder, never beside the built programs.
+struct HeldWindow {
+    bench::ScratchFolder folder{{"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"}};
+    frmSV21 window;
+};
+
+std::unique_ptr<HeldWindow>& Held() {
+    static std::unique_ptr<HeldWindow> held;
+    return held;
+}
+
 frmSV21& Window() {
-    static std::unique_ptr<frmSV21> w;
-    // The window writes its log into a scratch copy, never beside the built programs.
-    static bench::ScratchFolder folder({"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"});
-    if (!w) {
-        w = std::make_unique<frmSV21>();
-        w->show();
+    if (!Held()) {
+        Held() = std::make_unique<HeldWindow>();
+        Held()->window.show();
         QApplication::processEvents();
     }
-    return *w;
+    return Held()->window;
 }
 
 // Eleven messages of mixed kana, kanji and letters, each as long as the limit allows.
@@ -112,6 +120,10 @@ void BM_RefreshEmptyPage(benchmark::State& state) {
 BENCHMARK(BM_RefreshEmptyPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The window goes before the application object it belongs to.
+void ReleaseWindow() { Held().reset(); }
+
 }  // namespace du21r
 
 int main(int argc, char** argv) {
@@ -119,6 +131,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    du21r::ReleaseWindow();
     benchmark::Shutdown();
     return 0;
 }
