@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_set>
 
 #include "text/cp932.h"
 #include "support/atomic_file.h"
@@ -273,6 +274,23 @@ std::vector<std::pair<std::u16string_view, std::u16string_view>> Cls_Ini::Sectio
         entries.emplace_back(name, value);
     }
     return entries;
+}
+
+bool Cls_Ini::SectionHasValue(const std::u16string& SectionName) const {
+    const SectionRecord* sec = FirstSection(SectionName);
+    if (!sec) return false;
+    // A line with a value counts unless its name came earlier with an empty
+    // value (a repeated name keeps its first line's value); a name that came
+    // earlier with a value would have ended the search there.
+    std::unordered_set<std::u16string_view> emptyNames;
+    for (Span key : sec->keys) {
+        const std::u16string_view line = View(key);
+        const std::u16string_view name = KeyNameOf(line);
+        if (emptyNames.count(name) != 0) continue;
+        if (!ValueOf(line).empty()) return true;
+        emptyNames.insert(name);
+    }
+    return false;
 }
 
 // --- changes ----------------------------------------------------------------------------------

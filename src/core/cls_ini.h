@@ -46,6 +46,9 @@ public:
     // stay valid until the document is changed, read again or released.
     std::vector<std::pair<std::u16string_view, std::u16string_view>> SectionEntries(
         const std::u16string& SectionName) const;
+    // True when some key of that section has a value that is not empty, as
+    // SectionEntries would give it; stops at the first such key.
+    bool SectionHasValue(const std::u16string& SectionName) const;
     bool SetValue(const std::u16string& SectionName, const std::u16string& KeyName, const std::u16string& Value);
     bool Delete(const std::u16string& Section, const std::u16string& Key);
     // False when the file cannot be opened, is empty, or is not code page 932

@@ -318,10 +318,20 @@ bool CStringList::SortDistinct() {
     }
     for (size_t k = 1; k < n; ++k)
         if (!less(order[k - 1], order[k])) return false;
-    std::vector<Item> sorted;
-    sorted.reserve(n);
-    for (int32_t k : order) sorted.push_back(std::move(items_[static_cast<size_t>(k)]));
-    std::move(sorted.begin(), sorted.end(), items_.begin());
+    // Entry k takes the entry at order[k], cycle by cycle, in place: a second
+    // array of entries would double the memory of a long list.
+    for (size_t start = 0; start < n; ++start) {
+        if (order[start] == static_cast<int32_t>(start)) continue;
+        Item held = std::move(items_[start]);
+        size_t k = start;
+        for (auto from = static_cast<size_t>(order[k]); from != start; from = static_cast<size_t>(order[k])) {
+            items_[k] = std::move(items_[from]);
+            order[k] = static_cast<int32_t>(k);
+            k = from;
+        }
+        items_[k] = std::move(held);
+        order[k] = static_cast<int32_t>(k);
+    }
     return true;
 }
 

@@ -209,7 +209,11 @@ void LoadNgNumbers(const std::string& path) { LoadNgNumbers(OpenReference(path))
 
 void LoadNgNumbers(const Cls_Ini& ini) {
     CStringList list = NewList();
-    for (const KeyValue& kv : WalkSection(ini, kNgNumberSection)) list.Add(std::u16string(kv.second));
+    const std::vector<KeyValue> entries = WalkSection(ini, kNgNumberSection);
+    // Room for every number at once: a list of tens of thousands grown step by
+    // step would copy itself over and over and hold two copies at its peak.
+    list.Capacity(static_cast<int32_t>(entries.size()));
+    for (const KeyValue& kv : entries) list.Add(std::u16string(kv.second));
     list.Sorted(true);
     NgNumberList = std::move(list);
 }
@@ -285,6 +289,10 @@ ReferenceFileProblem CheckReferenceFile(const std::string& path) {
     ini.Path(path);
     ini.SkipUndecodableLines(true);
     ini.Read();
+    return CheckReferenceFile(ini);
+}
+
+ReferenceFileProblem CheckReferenceFile(const Cls_Ini& ini) {
     switch (ini.ReadStatus()) {
         case IniReadStatus::Missing: return ReferenceFileProblem::Missing;
         case IniReadStatus::Empty: return ReferenceFileProblem::Empty;
@@ -295,9 +303,7 @@ ReferenceFileProblem CheckReferenceFile(const std::string& path) {
     LoadCodeSection(ini, kFreeMsgSection, freeCodes, chars);
     LoadCodeSection(ini, kExtMsgSection, extCodes, chars);
     if (freeCodes.Count() == 0 && extCodes.Count() == 0) return ReferenceFileProblem::NoCodeTable;
-    for (const KeyValue& kv : WalkSection(ini, kNgNumberSection))
-        if (!kv.second.empty()) return ReferenceFileProblem::None;
-    return ReferenceFileProblem::NoNgNumbers;
+    return ini.SectionHasValue(kNgNumberSection) ? ReferenceFileProblem::None : ReferenceFileProblem::NoNgNumbers;
 }
 
 std::u16string ReferenceProblemText(const std::string& path, ReferenceFileProblem problem) {

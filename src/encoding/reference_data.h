@@ -122,6 +122,9 @@ enum class ReferenceFileProblem {
 // Reads the file as the loaders do (a line that is not code page 932 text is
 // left out) and tells the first thing that makes it unfit. Changes no list.
 ReferenceFileProblem CheckReferenceFile(const std::string& path);
+// The same for the document ReadReferenceData gave, so a command that loads
+// the lists from it reads the file once.
+ReferenceFileProblem CheckReferenceFile(const Cls_Ini& reference);
 
 // The text that reports `problem`, naming the file; empty for None.
 std::u16string ReferenceProblemText(const std::string& path, ReferenceFileProblem problem);

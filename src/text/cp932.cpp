@@ -297,6 +297,10 @@ bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset)
     size_t i = 0;
     bool whole = true;
     while (i < n) {
+        // Runs of bytes below 0x80, the bulk of every file, go without the
+        // lead-byte test.
+        for (int32_t ch; i < n && p[i] < 0x80 && (ch = toChar[p[i]]) >= 0; ++i) *o++ = static_cast<char16_t>(ch);
+        if (i == n) break;
         const uint8_t b = p[i];
         int32_t ch;
         size_t len = 1;

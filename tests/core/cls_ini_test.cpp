@@ -189,6 +189,33 @@ TEST(ClsIni, SectionEntriesOfALargeSectionKeepTheFirstOfEachName) {
     }
 }
 
+TEST(ClsIni, SectionHasValueAsSectionEntriesWouldSay) {
+    // A repeated name keeps its first line's value, so a later value of that
+    // name does not count; a later section of the same name is not looked at.
+    struct Case {
+        const char* bytes;
+        bool has;
+    };
+    const Case cases[] = {
+        {"[N]\r\n", false},
+        {"[N]\r\nk=\r\nj=\r\n", false},
+        {"[N]\r\nk=\r\nk=1\r\n", false},
+        {"[N]\r\nk=\r\nk=1\r\nK=1\r\n", true},
+        {"[N]\r\nk=\r\n[N]\r\nj=1\r\n", false},
+        {"[M]\r\nk=1\r\n", false},
+        {"[N]\r\nk=1\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Doc d(c.bytes);
+        ASSERT_TRUE(d.ini.Read());
+        bool expected = false;
+        for (const auto& [key, value] : d.ini.SectionEntries(u"N")) expected = expected || !value.empty();
+        EXPECT_EQ(expected, c.has);
+        EXPECT_EQ(d.ini.SectionHasValue(u"N"), c.has);
+    }
+}
+
 TEST(ClsIni, ChangesAfterReadingKeepTheTemplate) {
     // Lines read and lines made by changes are saved together in the
     // template's places, also after a second save and a second read.

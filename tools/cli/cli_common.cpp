@@ -105,16 +105,22 @@ std::string VisibleText(const std::u16string& text) {
 
 std::string CannotBeRead(const DuError& e) { return std::string("cannot be read: ") + e.what(); }
 
-bool CheckReference(const std::string& path, bool needNgNumbers) {
-    // Saved by another tool (UTF-8, LF line ends): say why and what to do.
-    if (FileExists(path)) {
-        if (const TextForm form = InspectTextFile(path); form.Faulty()) {
-            std::fputs(TextFormAdviceEnglish(form, path, "du21r-cli: ").c_str(), stderr);
-            return false;
-        }
-    }
+namespace {
+
+// False, after saying why, when the file was saved by another tool (UTF-8, LF
+// line ends).
+bool InThisSystemsForm(const std::string& path) {
+    if (!FileExists(path)) return true;
+    const TextForm form = InspectTextFile(path);
+    if (!form.Faulty()) return true;
+    std::fputs(TextFormAdviceEnglish(form, path, "du21r-cli: ").c_str(), stderr);
+    return false;
+}
+
+// False, after saying why, when `problem` makes the file unfit.
+bool Fit(const std::string& path, ReferenceFileProblem problem, bool needNgNumbers) {
     const char* why = nullptr;
-    switch (CheckReferenceFile(path)) {
+    switch (problem) {
         case ReferenceFileProblem::None: return true;
         case ReferenceFileProblem::Missing: why = "reference data file missing"; break;
         case ReferenceFileProblem::Unreadable: why = "reference data file cannot be read (not a readable file)"; break;
@@ -131,14 +137,22 @@ bool CheckReference(const std::string& path, bool needNgNumbers) {
     return false;
 }
 
-bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
+}  // namespace
+
+bool CheckReference(const std::string& path, bool needNgNumbers) {
+    return InThisSystemsForm(path) && Fit(path, CheckReferenceFile(path), needNgNumbers);
+}
+
+bool LoadReferenceFile(const std::function<void(const Cls_Ini& reference)>& load,
                        const std::function<std::string(const DuError&)>& describe) {
-    const std::string reference = ReferenceDataFilePath();
-    if (!CheckReference(reference, true)) return false;
+    const std::string path = ReferenceDataFilePath();
+    if (!InThisSystemsForm(path)) return false;
+    const Cls_Ini reference = ReadReferenceData(path);
+    if (!Fit(path, CheckReferenceFile(reference), true)) return false;
     try {
         load(reference);
     } catch (const DuError& e) {
-        std::fprintf(stderr, "du21r-cli: %s: %s\n", reference.c_str(), describe(e).c_str());
+        std::fprintf(stderr, "du21r-cli: %s: %s\n", path.c_str(), describe(e).c_str());
         return false;
     }
     return true;

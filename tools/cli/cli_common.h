@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/cls_ini.h"
 #include "core/settings_file.h"
 #include "support/du_error.h"
 
@@ -45,9 +46,10 @@ std::string VisibleText(const std::u16string& text);
 // How a failure of the reference data file's loading is worded after its path.
 std::string CannotBeRead(const DuError& e);
 
-// Loads the reference data file with `load`; false, explained on standard
-// error, when CheckReference refuses the file or `load` fails.
-bool LoadReferenceFile(const std::function<void(const std::string& path)>& load,
+// Reads the reference data file once and loads the lists from it with `load`;
+// false, explained on standard error, when the file is refused as
+// CheckReference refuses it or `load` fails.
+bool LoadReferenceFile(const std::function<void(const Cls_Ini& reference)>& load,
                        const std::function<std::string(const DuError&)>& describe = CannotBeRead);
 
 // Why a settings file could not be written, after its path: the backup file

@@ -160,11 +160,10 @@ std::optional<PortChoice> ParsePort(const std::string& text) {
 
 bool LoadTransferReferenceData() {
     return LoadReferenceFile(
-        [](const std::string& reference) {
-            const Cls_Ini document = ReadReferenceData(reference);
-            LoadCodeTables(document);
-            LoadCenterLists(document, CurrentType);
-            LoadNgNumbers(document);
+        [](const Cls_Ini& reference) {
+            LoadCodeTables(reference);
+            LoadCenterLists(reference, CurrentType);
+            LoadNgNumbers(reference);
         },
         [](const DuError& e) { return ToUtf8(e.Description()); });
 }

@@ -27,11 +27,9 @@ int Check(const std::string& path) {
     CurrentType = Settings.ModelCode;
 
     // Without the code tables every message would count as unconvertible.
-    if (!LoadReferenceFile([](const std::string& reference) {
-            // One reading of the file serves both loaders.
-            const Cls_Ini document = ReadReferenceData(reference);
-            LoadCodeTables(document);
-            LoadNgNumbers(document);
+    if (!LoadReferenceFile([](const Cls_Ini& reference) {
+            LoadCodeTables(reference);
+            LoadNgNumbers(reference);
         }))
         return 2;
 

@@ -38,7 +38,7 @@ private:
 };
 
 bool LoadReferenceData() {
-    return LoadReferenceFile([](const std::string& reference) { LoadCodeTables(reference); });
+    return LoadReferenceFile([](const Cls_Ini& reference) { LoadCodeTables(reference); });
 }
 
 // Reads a settings file into Settings and makes its type the current one.

@@ -37,10 +37,9 @@ int Sheet(const SheetArgs& a) {
     if (!ReadSettingsForCommand(operands[0], "not a Sentovarin 21V settings file")) return 2;
     CurrentType = Settings.ModelCode;
     // The centre names come from the reference data's lists.
-    if (!LoadReferenceFile([](const std::string& reference) {
-            const Cls_Ini document = ReadReferenceData(reference);
-            LoadCodeTables(document);
-            LoadCenterLists(document, CurrentType);
+    if (!LoadReferenceFile([](const Cls_Ini& reference) {
+            LoadCodeTables(reference);
+            LoadCenterLists(reference, CurrentType);
         }))
         return 2;
 

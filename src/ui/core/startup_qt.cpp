@@ -11,7 +11,6 @@
 #include "ui/editor/frmSV21.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
-#include "core/device_settings.h"
 #include "encoding/reference_data.h"
 #include "ui/link/frmDontShow.h"
 
@@ -29,11 +28,16 @@ void QtStartupHost::SetBusyPointer(bool busy) {
     }
 }
 
-void QtStartupHost::LoadCodeTables() { du21r::LoadCodeTables(); }
+void QtStartupHost::LoadCodeTables() {
+    // One reading of the file serves the code tables and the check after them.
+    const Cls_Ini reference = ReadReferenceData(ReferenceDataFilePath());
+    du21r::LoadCodeTables(reference);
+    referenceProblem_ = CheckReferenceFile(reference);
+}
 
 std::u16string QtStartupHost::CheckReferenceData() {
     const std::string path = ReferenceDataFilePath();
-    return ReferenceProblemText(path, CheckReferenceFile(path));
+    return ReferenceProblemText(path, referenceProblem_ ? *referenceProblem_ : CheckReferenceFile(path));
 }
 
 void QtStartupHost::ShowTypeSelection() {

@@ -4,9 +4,11 @@
 // through QtStartupHost exactly alike.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/startup.h"
+#include "encoding/reference_data.h"
 
 namespace du21r {
 
@@ -30,6 +32,8 @@ public:
 private:
     bool busy_ = false;
     std::string fileToOpen_;
+    // The reference file judged from the reading that loaded the code tables.
+    std::optional<ReferenceFileProblem> referenceProblem_;
 };
 
 // Shows the main window for CurrentType; it deletes itself when it closes.
