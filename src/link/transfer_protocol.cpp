@@ -175,18 +175,17 @@ bool TransferSession::ReceiveReply(int32_t count) {
 bool TransferSession::LineStaysQuiet() {
     if (!LineClear()) return false;
     if (!waiter_.TickRunning()) return true;
-    // Two tick boundaries: at least one tick period, far longer than the
-    // bytes a device sends in one go need on the line.
+    // The tick started afresh, so its next boundary is one whole period away:
+    // far longer than the bytes a device sends in one go need on the line,
+    // and no longer than that.
+    waiter_.StopTick();
+    waiter_.StartTick();
     const int16_t ports[1] = {state_.portInUse};
-    int16_t last = state_.tickCounter;
-    for (int boundaries = 0; boundaries < 2;) {
+    const int16_t last = state_.tickCounter;
+    while (state_.tickCounter == last) {
         if (state_.cancel || !state_.ctsFlag) return false;
         waiter_.WaitForData(ports, 1);
         if (!LineClear()) return false;
-        if (state_.tickCounter != last) {
-            last = state_.tickCounter;
-            ++boundaries;
-        }
     }
     return true;
 }
