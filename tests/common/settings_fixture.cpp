@@ -1,7 +1,10 @@
 #include "common/settings_fixture.h"
 
+#include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
+#include "encoding/reference_data.h"
+#include "support/app_paths.h"
 
 namespace du21r::test {
 
@@ -17,6 +20,14 @@ bool WriteVoiceSettingsFile(const std::string& path, int16_t type, const std::u1
     Settings = keep;
     CurrentType = keepType;
     return ok;
+}
+
+void UseAsProgramFolder(const TempDir& dir) {
+    SetProgramFolder(dir.Path());
+    dir.CopyShipped({"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"});
+    LoadCodeTables(dir.File("DEFAULT.CFG"));
+    LoadCenterLists(dir.File("DEFAULT.CFG"), kTypeA);
+    CurrentType = kTypeA;
 }
 
 }  // namespace du21r::test

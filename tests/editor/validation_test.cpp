@@ -38,6 +38,18 @@ class ValidationTest : public ::testing::Test {
         s.CenterNumber[n] = centre;
     }
 
+    // The errors of `s`, each with its text, tab, control and index.
+    void ExpectErrors(const std::vector<ValidationError>& expected) const {
+        const auto errors = ValidateSettings(s).errors;
+        ASSERT_EQ(errors.size(), expected.size());
+        for (size_t i = 0; i < errors.size(); ++i) {
+            EXPECT_EQ(errors[i].text, expected[i].text);
+            EXPECT_EQ(errors[i].tab, expected[i].tab);
+            EXPECT_EQ(errors[i].control, expected[i].control);
+            EXPECT_EQ(errors[i].index, expected[i].index);
+        }
+    }
+
     std::vector<std::u16string> Lines() const {
         std::vector<std::u16string> lines;
         for (const auto& e : ValidateSettings(s).errors) lines.push_back(e.text);
@@ -131,14 +143,8 @@ TEST_F(ValidationTest, DestinationRules) {
         s.TelType[2] = c.kind;
         s.TelNum[2] = c.tel;
         s.CenterNumber[2] = c.centre;
-        auto errors = ValidateSettings(s).errors;
-        ASSERT_EQ(errors.size(), c.expected.size()) << c.what;
-        for (size_t i = 0; i < errors.size(); ++i) {
-            EXPECT_EQ(errors[i].text, c.expected[i].text) << c.what;
-            EXPECT_EQ(errors[i].tab, c.expected[i].tab) << c.what;
-            EXPECT_EQ(errors[i].control, c.expected[i].control) << c.what;
-            EXPECT_EQ(errors[i].index, c.expected[i].index) << c.what;
-        }
+        SCOPED_TRACE(c.what);
+        ExpectErrors(c.expected);
     }
 }
 
@@ -237,14 +243,8 @@ TEST_F(ValidationTest, ValuesTheDeviceImageCannotHold) {
     for (const auto& c : cases) {
         SetUp();
         c.change(s);
-        auto errors = ValidateSettings(s).errors;
-        ASSERT_EQ(errors.size(), c.expected.size()) << c.what;
-        for (size_t i = 0; i < errors.size(); ++i) {
-            EXPECT_EQ(errors[i].text, c.expected[i].text) << c.what;
-            EXPECT_EQ(errors[i].tab, c.expected[i].tab) << c.what;
-            EXPECT_EQ(errors[i].control, c.expected[i].control) << c.what;
-            EXPECT_EQ(errors[i].index, c.expected[i].index) << c.what;
-        }
+        SCOPED_TRACE(c.what);
+        ExpectErrors(c.expected);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "common/run_program.h"
 #include "common/scripted_prompt.h"
+#include "common/settings_fixture.h"
 #include "common/temp_dir.h"
 #include "core/device_settings.h"
 #include "core/preferences.h"
@@ -73,11 +74,7 @@ private slots:
     void init() {
         dir_ = std::make_unique<test::TempDir>();
         prompt_ = std::make_unique<test::ScriptedPrompt>();
-        SetProgramFolder(dir_->Path());
-        dir_->CopyShipped({"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"});
-        LoadCodeTables(dir_->File("DEFAULT.CFG"));
-        LoadCenterLists(dir_->File("DEFAULT.CFG"), kTypeA);
-        CurrentType = kTypeA;
+        test::UseAsProgramFolder(*dir_);
         CurrentFilePath.clear();
         ResetSettings(Settings);
         SetComAuto(false);
