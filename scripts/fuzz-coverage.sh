@@ -13,6 +13,7 @@ cmake --build build-fuzz-cov >/dev/null
 
 # The files each target aims at.
 declare -A reader=(
+  [cli_args_fuzz]="tools/cli/cli_app.cpp"
   [decode_fuzz]="src/encoding/message_code.cpp"
   [image_reader_fuzz]="src/encoding/device_image_reader.cpp"
   [ini_fuzz]="src/core/cls_ini.cpp"
