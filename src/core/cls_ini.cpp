@@ -354,31 +354,86 @@ bool Cls_Ini::Delete(const std::u16string& Section, const std::u16string& Key) {
 
 namespace {
 
-// Decodes `bytes` line by line into `text`, leaving out every line that is not
-// code page 932 text together with its line end; returns the numbers of the
-// lines left out (1 for the first). Lines end at CR LF or at a lone CR; CR and
-// LF are never part of a double-byte character, so the bytes can be split
-// before they are decoded.
-std::vector<int32_t> DecodeLineByLine(std::string_view bytes, std::u16string& text) {
-    std::vector<int32_t> skipped;
-    text.clear();
-    text.reserve(bytes.size());
-    std::u16string line;
-    int32_t number = 0;
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\r', start);
-        size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end != std::string_view::npos && next < bytes.size() && bytes[next] == '\n') ++next;
-        ++number;
-        // The line with its own line end: the walk of the lines splits it again.
-        if (DecodeCp932(bytes.substr(start, next - start), line))
-            text += line;
-        else
-            skipped.push_back(number);
-        start = next;
+// Decodes a file given piece by piece, line by line, into `text`, judging its
+// form on the way, so the file's bytes are never all held beside their text.
+// Lines end at CR LF or at a lone CR; CR and LF are never part of a
+// double-byte character, so the bytes can be split there before they are
+// decoded. With `skipUndecodable` a line that is not code page 932 text is left
+// out together with its line end and its number kept (1 for the first);
+// without it the first such line makes the whole file undecodable.
+class LineDecoder {
+public:
+    LineDecoder(std::u16string& text, bool skipUndecodable) : text_(text), skip_(skipUndecodable) {}
+
+    void Reserve(size_t bytes) { text_.reserve(bytes); }
+
+    void Feed(std::string_view piece) {
+        if (carry_.empty()) {
+            carry_.assign(piece.substr(DecodeLines(piece, false)));
+            return;
+        }
+        // A line longer than a piece is only looked at again once it can end.
+        const bool mayEnd = carry_.back() == '\r' || piece.find('\r') != std::string_view::npos;
+        carry_.append(piece);
+        if (mayEnd) carry_.erase(0, DecodeLines(carry_, false));
     }
-    return skipped;
-}
+
+    void Finish() {
+        DecodeLines(carry_, true);
+        carry_.clear();
+    }
+
+    size_t Bytes() const { return bytes_; }
+    bool Decodable() const { return decodable_; }
+    TextForm Form() const { return form_.Result(); }
+    std::vector<int32_t> TakeSkipped() { return std::move(skipped_); }
+
+private:
+    // Decodes the whole lines of `bytes` (with `last`, the rest too) and
+    // returns how many bytes that took. A CR at the end waits for the next
+    // piece, which may begin with its LF.
+    size_t DecodeLines(std::string_view bytes, bool last) {
+        size_t start = 0;
+        while (start < bytes.size()) {
+            const size_t end = bytes.find('\r', start);
+            size_t next = bytes.size();
+            if (end != std::string_view::npos) {
+                next = end + 1;
+                if (next == bytes.size() && !last) break;
+                if (next < bytes.size() && bytes[next] == '\n') ++next;
+            } else if (!last) {
+                break;
+            }
+            Line(bytes.substr(start, next - start));
+            start = next;
+        }
+        return start;
+    }
+
+    // One line with its own line end: the walk of the lines splits it again.
+    void Line(std::string_view bytes) {
+        bytes_ += bytes.size();
+        form_.Feed(bytes);
+        ++number_;
+        if (!decodable_) return;
+        if (DecodeCp932(bytes, line_))
+            text_ += line_;
+        else if (skip_)
+            skipped_.push_back(number_);
+        else
+            decodable_ = false;
+    }
+
+    std::u16string& text_;
+    const bool skip_;
+    std::string carry_;
+    std::u16string line_;
+    TextFormScanner form_;
+    std::vector<int32_t> skipped_;
+    size_t bytes_ = 0;
+    int32_t number_ = 0;
+    bool decodable_ = true;
+};
 
 }  // namespace
 
@@ -386,8 +441,10 @@ bool Cls_Ini::Read() {
     form_ = TextForm{};
     std::u16string text;
     {
-        std::string bytes;
-        switch (ReadWholeFile(path_, bytes, kMaxIniFileBytes)) {
+        LineDecoder decoder(text, skipUndecodable_);
+        switch (ReadFileInPieces(
+            path_, kMaxIniFileBytes, [&decoder](size_t size) { decoder.Reserve(size); },
+            [&decoder](std::string_view piece) { decoder.Feed(piece); })) {
             case FileReadStatus::Ok:
                 break;
             case FileReadStatus::NotFound:
@@ -397,15 +454,14 @@ bool Cls_Ini::Read() {
                 readStatus_ = IniReadStatus::Unreadable;
                 return false;
         }
-        if (bytes.empty()) {
+        decoder.Finish();
+        if (decoder.Bytes() == 0) {
             readStatus_ = IniReadStatus::Empty;
             return false;
         }
-        form_ = InspectTextForm(bytes);
-        skippedLines_.clear();
-        if (skipUndecodable_) {
-            skippedLines_ = DecodeLineByLine(bytes, text);
-        } else if (!DecodeCp932(bytes, text)) {
+        form_ = decoder.Form();
+        skippedLines_ = decoder.TakeSkipped();
+        if (!decoder.Decodable()) {
             readStatus_ = IniReadStatus::NotText;
             return false;
         }

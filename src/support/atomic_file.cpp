@@ -81,6 +81,16 @@ bool WriteFully(int fd, std::string_view bytes) {
 }
 
 FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
+    std::string out;
+    const FileReadStatus status = ReadFileInPieces(
+        path, maxBytes, [&out](size_t size) { out.reserve(size); },
+        [&out](std::string_view piece) { out.append(piece); });
+    if (status == FileReadStatus::Ok) bytes = std::move(out);
+    return status;
+}
+
+FileReadStatus ReadFileInPieces(const std::string& path, size_t maxBytes, const std::function<void(size_t size)>& size,
+                                const std::function<void(std::string_view piece)>& piece) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return (errno == ENOENT || errno == ENOTDIR) ? FileReadStatus::NotFound : FileReadStatus::CannotOpen;
@@ -92,8 +102,8 @@ FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t
     if (::fstat(fd.get(), &st) != 0) return FileReadStatus::CannotOpen;
     if (!S_ISREG(st.st_mode)) return FileReadStatus::NotAFile;
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) return FileReadStatus::TooLarge;
-    std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
+    size(static_cast<size_t>(st.st_size));
+    size_t total = 0;
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -102,10 +112,10 @@ FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t
             return FileReadStatus::CannotOpen;
         }
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes) return FileReadStatus::TooLarge;
-        out.append(buf, static_cast<size_t>(n));
+        total += static_cast<size_t>(n);
+        if (total > maxBytes) return FileReadStatus::TooLarge;
+        piece(std::string_view(buf, static_cast<size_t>(n)));
     }
-    bytes = std::move(out);
     return FileReadStatus::Ok;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ enum class FileReadStatus {
 // Reads the whole regular file at `path` (UTF-8) into `bytes`. Never blocks on
 // pipes or devices: anything but a regular file is refused.
 FileReadStatus ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes);
+
+// The same reading piece by piece, for a reader that need not hold the whole
+// file's bytes: `size` is told the file's length before the first piece,
+// `piece` receives the bytes in order. On a refusal after some pieces (the
+// file grew past the limit, a read failed) those pieces count for nothing.
+FileReadStatus ReadFileInPieces(const std::string& path, size_t maxBytes, const std::function<void(size_t size)>& size,
+                                const std::function<void(std::string_view piece)>& piece);
 
 // What a path names, without following a symbolic link.
 enum class PathKind {

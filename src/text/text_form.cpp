@@ -38,28 +38,37 @@ size_t Utf8SequenceLength(std::string_view bytes, size_t i) {
     return length;
 }
 
-bool IsUtf8BeyondAscii(std::string_view bytes) {
-    bool multiByte = false;
-    for (size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+}  // namespace
+
+void TextFormScanner::Feed(std::string_view piece) {
+    if (!cr_ && piece.find('\r') != std::string_view::npos) cr_ = true;
+    if (!lf_ && piece.find('\n') != std::string_view::npos) lf_ = true;
+    for (size_t i = 0; !notUtf8_ && i < piece.size();) {
+        if (static_cast<unsigned char>(piece[i]) < 0x80) {
             ++i;
             continue;
         }
-        const size_t length = Utf8SequenceLength(bytes, i);
-        if (length == 0) return false;
-        multiByte = true;
+        const size_t length = Utf8SequenceLength(piece, i);
+        if (length == 0) {
+            notUtf8_ = true;
+            break;
+        }
+        multiByte_ = true;
         i += length;
     }
-    return multiByte;
 }
 
-}  // namespace
+TextForm TextFormScanner::Result() const {
+    TextForm form;
+    form.utf8 = !notUtf8_ && multiByte_;
+    form.lfOnly = lf_ && !cr_;
+    return form;
+}
 
 TextForm InspectTextForm(std::string_view bytes) {
-    TextForm form;
-    form.utf8 = IsUtf8BeyondAscii(bytes);
-    form.lfOnly = bytes.find('\n') != std::string_view::npos && bytes.find('\r') == std::string_view::npos;
-    return form;
+    TextFormScanner scanner;
+    scanner.Feed(bytes);
+    return scanner.Result();
 }
 
 TextForm InspectTextFile(const std::string& path) {

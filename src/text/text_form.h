@@ -20,6 +20,21 @@ struct TextForm {
 // valid UTF-8 holding a multi-byte sequence is taken for UTF-8.
 TextForm InspectTextForm(std::string_view bytes);
 
+// The same judgement of a file given in pieces, each ending after a line end
+// (CR, CR LF) or at the end of the file: a UTF-8 sequence never holds a CR, so
+// none spans two pieces.
+class TextFormScanner {
+public:
+    void Feed(std::string_view piece);
+    TextForm Result() const;
+
+private:
+    bool notUtf8_ = false;
+    bool multiByte_ = false;
+    bool cr_ = false;
+    bool lf_ = false;
+};
+
 // The file at `path` judged; a file that cannot be read is not faulty.
 TextForm InspectTextFile(const std::string& path);
 

@@ -333,6 +333,52 @@ TEST(ClsIni, ReadOfAFileOnlyReadCanLeaveOutLinesThatAreNotText) {
     EXPECT_TRUE(clean.ini.SkippedLines().empty());
 }
 
+TEST(ClsIni, LargeFilesReadAsSmallOnes) {
+    // The file is read in pieces: line ends, double-byte characters and UTF-8
+    // sequences at every offset a piece may end on, and lines longer than a
+    // piece, must read as in a small file. Lines of 4096 bytes after a first
+    // block of 4097 put a CR at every offset one short of a multiple of 4096
+    // and its LF just after it.
+    std::string bytes = Sjis("[S]\r\n;") + std::string(4089, 'c') + "\r\n";
+    ASSERT_EQ(bytes.size(), 4097u);
+    for (int i = 0; i < 40; ++i) {
+        std::string line = "k" + std::to_string(1000 + i) + "=";
+        line += std::string(4094 - line.size() - 2, 'v') + Sjis("あ");
+        bytes += line + "\r\n";
+    }
+    // Longer than a piece, with a double-byte character across a piece's end.
+    std::string longValue = "x";
+    for (int i = 0; i < 35000; ++i) longValue += Sjis("あ");
+    bytes += "long=" + longValue + "\r\n" + "bad=\x82\r\n" + Sjis("last=い\r\n");
+
+    Doc strict(bytes);
+    EXPECT_FALSE(strict.ini.Read());
+    EXPECT_EQ(strict.ini.ReadStatus(), IniReadStatus::NotText);
+
+    Doc d(bytes);
+    d.ini.SkipUndecodableLines(true);
+    ASSERT_TRUE(d.ini.Read());
+    EXPECT_FALSE(d.ini.Form().Faulty());
+    EXPECT_EQ(d.ini.SkippedLines(), (std::vector<int32_t>{44}));
+    const auto entries = d.ini.SectionEntries(u"S");
+    ASSERT_EQ(entries.size(), 42u);
+    for (size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(entries[i].second.size(), 4094u - 6u - 2u + 1u) << i;
+        EXPECT_EQ(entries[i].second.back(), u'あ') << i;
+    }
+    EXPECT_EQ(d.ini.GetValue(u"S", u"long", u"-"), u"x" + std::u16string(35000, u'あ'));
+    EXPECT_EQ(d.ini.GetValue(u"S", u"last", u"-"), u"い");
+
+    // UTF-8 with a three-byte sequence at each of those offsets is still UTF-8.
+    std::string utf8 = "[S]\r\n;" + std::string(4089, 'c') + "\r\n";
+    for (int i = 0; i < 40; ++i) utf8 += std::string(4093, 'u') + "\xE3\x81\x82" + "\r\n";
+    Doc u(utf8);
+    u.ini.SkipUndecodableLines(true);
+    u.ini.Read();
+    EXPECT_TRUE(u.ini.Form().utf8);
+    EXPECT_FALSE(u.ini.Form().lfOnly);
+}
+
 TEST(ClsIni, WindowsSingleBytesAreText) {
     // 0x80 and 0xA0 are written by Windows' code page 932; a file holding them opens and saves back unchanged.
     const std::string bytes = Sjis("[A]\r\nk=") + "\x80\xA0\xFD\xFE\xFF" + "\r\n";
