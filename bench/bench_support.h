@@ -85,10 +85,11 @@ struct ScratchFolder {
         for (const char* name : names)
             std::ofstream(path + "/" + name, std::ios::binary) << ReadAll(std::string(DU21R_PROGRAM_DIR) + "/" + name);
         SetProgramFolder(path);
-        LoadCodeTables();
-        LoadNgNumbers();
+        const Cls_Ini reference = ReadReferenceData(ReferenceDataFilePath());
+        LoadCodeTables(reference);
+        LoadNgNumbers(reference);
         CurrentType = kTypeA;
-        LoadCenterLists();
+        LoadCenterLists(reference, kTypeA);
     }
     ~ScratchFolder() {
         SetProgramFolder("");

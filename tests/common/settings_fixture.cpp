@@ -25,8 +25,9 @@ bool WriteVoiceSettingsFile(const std::string& path, int16_t type, const std::u1
 void UseAsProgramFolder(const TempDir& dir) {
     SetProgramFolder(dir.Path());
     dir.CopyShipped({"DEFAULT.CFG", "Step1.bmp", "Step2.bmp", "Step3.bmp"});
-    LoadCodeTables(dir.File("DEFAULT.CFG"));
-    LoadCenterLists(dir.File("DEFAULT.CFG"), kTypeA);
+    const Cls_Ini reference = ReadReferenceData(dir.File("DEFAULT.CFG"));
+    LoadCodeTables(reference);
+    LoadCenterLists(reference, kTypeA);
     CurrentType = kTypeA;
 }
 

@@ -29,9 +29,10 @@ protected:
     void SetUp() override {
         SetProgramFolder(dir_.Path());
         dir_.CopyShipped({"DEFAULT.CFG"});
-        LoadCodeTables(dir_.File("DEFAULT.CFG"));
-        LoadCenterLists(dir_.File("DEFAULT.CFG"), kTypeA);
-        LoadNgNumbers(dir_.File("DEFAULT.CFG"));
+        const Cls_Ini reference = ReadReferenceData(dir_.File("DEFAULT.CFG"));
+        LoadCodeTables(reference);
+        LoadCenterLists(reference, kTypeA);
+        LoadNgNumbers(reference);
         CurrentType = kTypeA;
         ResetSettings(Settings);
         DeviceVersion = 300;
