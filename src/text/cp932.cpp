@@ -1,292 +1,25 @@
 #include "text/cp932.h"
 
-#include <iconv.h>
-
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <cstring>
 #include <cstdio>
-#include <memory>
-#include <utility>
-#include <vector>
 
 namespace du21r {
 namespace {
 
-struct Tables {
-    // Code → character; -1 for none. Index: the code (0..0xFFFF).
-    std::vector<int32_t> toChar = std::vector<int32_t>(0x10000, -1);
-    // Character → code; -1 for none. Built only when something is first
-    // encoded, since the start of the application only decodes.
-    std::vector<int32_t> toCode;
-};
-
-// Converts one code page 932 byte sequence to a single UTF-16 unit with iconv.
-int32_t DecodeOne(iconv_t cd, const char* in, size_t len) {
-    char inBuf[2] = {in[0], len > 1 ? in[1] : '\0'};
-    char* inPtr = inBuf;
-    size_t inLeft = len;
-    char16_t outBuf[4];
-    char* outPtr = reinterpret_cast<char*>(outBuf);
-    size_t outLeft = sizeof outBuf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return -1;
-    if (inLeft != 0 || sizeof outBuf - outLeft != 2) return -1;
-    return outBuf[0];
-}
-
-int32_t EncodeOne(iconv_t cd, char16_t c) {
-    char16_t inBuf[1] = {c};
-    char* inPtr = reinterpret_cast<char*>(inBuf);
-    size_t inLeft = 2;
-    unsigned char outBuf[8];
-    char* outPtr = reinterpret_cast<char*>(outBuf);
-    size_t outLeft = sizeof outBuf;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return -1;
-    size_t n = sizeof outBuf - outLeft;
-    if (n == 1) return outBuf[0];
-    if (n == 2) return outBuf[0] * 256 + outBuf[1];
-    return -1;
-}
-
-// Single bytes that Windows' code page 932 reads and writes but the system
-// converter refuses: 0x80 is U+0080 and 0xA0, 0xFD, 0xFE, 0xFF are the private
-// characters U+F8F0 to U+F8F3. Files written on Windows may hold them, so they
-// take the same round trip here.
-constexpr std::array<std::pair<int, char16_t>, 5> kWindowsSingles{{
-    {0x80, u'\u0080'}, {0xA0, u'\uF8F0'}, {0xFD, u'\uF8F1'}, {0xFE, u'\uF8F2'}, {0xFF, u'\uF8F3'}}};
-
-void AddWindowsSinglesDecoding(Tables& t) {
-    for (const auto& [byte, ch] : kWindowsSingles)
-        if (t.toChar[byte] < 0) t.toChar[byte] = ch;
-}
-
-void AddWindowsSinglesEncoding(Tables& t) {
-    for (const auto& [byte, ch] : kWindowsSingles)
-        if (t.toCode[ch] < 0 && t.toChar[byte] == ch) t.toCode[ch] = byte;
-}
-
-// Runs `cd` over the whole of `in` (one conversion for many characters
-// rather than one per character). A sequence the converter refuses is handed
-// to `refused` with its offset and skipped by `skip(offset)` bytes; every
-// other stretch of input lands in `out`. Returns false when the converter
-// fails for any other reason.
-template <typename Refused, typename Skip>
-bool ConvertAll(iconv_t cd, std::string_view in, std::string& out, Refused refused, Skip skip) {
-    out.assign(in.size() * 2 + 16, '\0');
-    char* inPtr = const_cast<char*>(in.data());
-    size_t inLeft = in.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    while (inLeft > 0) {
-        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1)) break;
-        if (errno != EILSEQ && errno != EINVAL) return false;
-        const size_t at = in.size() - inLeft;
-        refused(at);
-        const size_t n = std::min(skip(at), inLeft);
-        inPtr += n;
-        inLeft -= n;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(out.size() - outLeft);
-    return true;
-}
-
-// Every code in one buffer, decoded in one pass: each code that decodes
-// yields exactly one UTF-16 unit, so the units line up with the codes that
-// were not refused. Should the converter ever give another count, each code
-// is decoded on its own instead.
-bool DecodeAllCodes(iconv_t dec, Tables& t) {
-    std::vector<int32_t> codes;
-    std::string in;
-    for (int b = 0; b < 0x100; ++b) {
-        if (IsCp932LeadByte(static_cast<uint8_t>(b))) continue;
-        codes.push_back(b);
-        in.push_back(static_cast<char>(b));
-    }
-    std::vector<size_t> starts;  // byte offset of each code in `in`
-    starts.reserve(codes.size() + 12000);
-    for (size_t k = 0, at = 0; k < codes.size(); ++k) starts.push_back(at++);
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsCp932LeadByte(static_cast<uint8_t>(lead))) continue;
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F) continue;
-            codes.push_back(lead * 256 + trail);
-            starts.push_back(in.size());
-            in.push_back(static_cast<char>(lead));
-            in.push_back(static_cast<char>(trail));
-        }
-    }
-    std::vector<bool> refusedCode(codes.size(), false);
-    bool misaligned = false;  // refused in the middle of a code
-    auto indexAt = [&](size_t offset) {
-        const auto it = std::lower_bound(starts.begin(), starts.end(), offset);
-        if (it == starts.end() || *it != offset) misaligned = true;
-        return static_cast<size_t>(it - starts.begin());
-    };
-    std::string out;
-    const bool ok = ConvertAll(
-        dec, in, out,
-        [&](size_t at) {
-            const size_t k = indexAt(at);
-            if (k < refusedCode.size()) refusedCode[k] = true;
-        },
-        [&](size_t at) {
-            const size_t k = indexAt(at);
-            return k < codes.size() && codes[k] > 0xFF ? size_t{2} : size_t{1};
-        });
-    if (!ok || misaligned) return false;
-    size_t accepted = 0;
-    for (bool r : refusedCode) accepted += r ? 0 : 1;
-    if (out.size() != accepted * 2) return false;
-    size_t unit = 0;
-    for (size_t k = 0; k < codes.size(); ++k) {
-        if (refusedCode[k]) continue;
-        char16_t c;
-        std::memcpy(&c, out.data() + 2 * unit++, 2);
-        t.toChar[static_cast<size_t>(codes[k])] = c;
-    }
-    return true;
-}
-
-// Every character some code decodes to, encoded in one pass; the output is
-// split by its lead bytes. Should the converter's output not split into one
-// code per accepted character, each character is encoded on its own instead.
-bool EncodeAllChars(iconv_t enc, Tables& t, const std::vector<char16_t>& chars) {
-    std::string in(chars.size() * 2, '\0');
-    std::memcpy(in.data(), chars.data(), in.size());
-    std::vector<bool> refusedChar(chars.size(), false);
-    std::string out;
-    const bool ok = ConvertAll(
-        enc, in, out, [&](size_t at) { refusedChar[at / 2] = true; }, [](size_t) { return size_t{2}; });
-    if (!ok) return false;
-    std::vector<int32_t> found(chars.size(), -1);
-    size_t pos = 0;
-    for (size_t k = 0; k < chars.size(); ++k) {
-        if (refusedChar[k]) continue;
-        if (pos >= out.size()) return false;
-        const uint8_t b = static_cast<uint8_t>(out[pos]);
-        if (IsCp932LeadByte(b)) {
-            if (pos + 1 >= out.size()) return false;
-            found[k] = b * 256 + static_cast<uint8_t>(out[pos + 1]);
-            pos += 2;
-        } else {
-            found[k] = b;
-            pos += 1;
-        }
-    }
-    if (pos != out.size()) return false;
-    for (size_t k = 0; k < chars.size(); ++k) {
-        const int32_t code = found[k];
-        if (code >= 0 && t.toChar[static_cast<size_t>(code)] == chars[k]) t.toCode[chars[k]] = code;
-    }
-    return true;
-}
-
-// The same tables one code and one character at a time: the slow way, kept
-// for a converter whose bulk output cannot be lined up with its input.
-void DecodeEachCode(iconv_t dec, Tables& t) {
-    for (int b = 0; b < 0x100; ++b) {
-        if (IsCp932LeadByte(static_cast<uint8_t>(b))) continue;
-        char in = static_cast<char>(b);
-        t.toChar[b] = DecodeOne(dec, &in, 1);
-    }
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsCp932LeadByte(static_cast<uint8_t>(lead))) continue;
-        for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F) continue;
-            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            t.toChar[lead * 256 + trail] = DecodeOne(dec, in, 2);
-        }
-    }
-}
-
-void EncodeEachChar(iconv_t enc, Tables& t, const std::vector<char16_t>& chars) {
-    for (char16_t c : chars) {
-        int32_t code = EncodeOne(enc, c);
-        if (code >= 0 && code <= 0xFFFF && t.toChar[static_cast<size_t>(code)] == c) t.toCode[c] = code;
-    }
-}
-
-std::unique_ptr<Tables> BuildDecoding(bool bulk) {
-    auto t = std::make_unique<Tables>();
-    iconv_t dec = iconv_open("UTF-16LE", "CP932");
-    if (dec == reinterpret_cast<iconv_t>(-1)) {
-        // Without the system converter only ASCII can be handled exactly.
-        for (int c = 0; c < 0x80; ++c) t->toChar[c] = c;
-        AddWindowsSinglesDecoding(*t);
-        return t;
-    }
-    if (!bulk || !DecodeAllCodes(dec, *t)) {
-        std::fill(t->toChar.begin(), t->toChar.end(), -1);
-        DecodeEachCode(dec, *t);
-    }
-    iconv_close(dec);
-    AddWindowsSinglesDecoding(*t);
-    return t;
-}
-
-// The encoding direction decides among codes that share a character (the NEC
-// and IBM extension rows), exactly as the converter writes files. Only
-// characters some code decodes to can have a code, so only they are asked
-// (about an eighth of the BMP).
-void AddEncoding(Tables& t, bool bulk) {
-    t.toCode.assign(0x10000, -1);
-    iconv_t enc = iconv_open("CP932", "UTF-16LE");
-    if (enc == reinterpret_cast<iconv_t>(-1)) {
-        for (int c = 0; c < 0x80; ++c)
-            if (t.toChar[c] == c) t.toCode[c] = c;
-        AddWindowsSinglesEncoding(t);
-        return;
-    }
-    std::vector<bool> decoded(0x10000, false);
-    for (int32_t ch : t.toChar) {
-        if (ch >= 0) decoded[static_cast<size_t>(ch)] = true;
-    }
-    std::vector<char16_t> chars;
-    for (int c = 0; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF) continue;
-        if (decoded[static_cast<size_t>(c)]) chars.push_back(static_cast<char16_t>(c));
-    }
-    if (!bulk || !EncodeAllChars(enc, t, chars)) {
-        std::fill(t.toCode.begin(), t.toCode.end(), -1);
-        EncodeEachChar(enc, t, chars);
-    }
-    iconv_close(enc);
-    AddWindowsSinglesEncoding(t);
-}
-
-// Both tables are built once, each on first use.
-const Tables& GetTables() {
-    static const std::unique_ptr<Tables> tables = BuildDecoding(true);
-    return *tables;
-}
-
-const Tables& GetCodeTables() {
-    static const std::unique_ptr<Tables> tables = [] {
-        auto t = std::make_unique<Tables>(GetTables());
-        AddEncoding(*t, true);
-        return t;
-    }();
-    return *tables;
-}
+// kToChar, kToCode, kNoChar and kNoCode: the tables read off the system's
+// converter when the program was built (du21r_cp932_tablegen).
+#include "text/cp932_tables.inc"
 
 }  // namespace
 
-bool IsCp932LeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
-int32_t Cp932Code(char16_t c) { return GetCodeTables().toCode[c]; }
+int32_t Cp932Code(char16_t c) { return kToCode[c] == kNoCode ? -1 : kToCode[c]; }
 
 int32_t Cp932Char(int32_t code) {
-    if (code < 0 || code > 0xFFFF) return -1;
-    return GetTables().toChar[code];
+    if (code < 0 || code > 0xFFFF || kToChar[code] == kNoChar) return -1;
+    return kToChar[code];
 }
 
 bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset) {
-    const int32_t* toChar = GetTables().toChar.data();
+    const uint16_t* toChar = kToChar;
     // Written through a pointer into room for the longest result (one unit
     // per byte), then cut to what was written.
     out.resize(bytes.size());
@@ -299,14 +32,14 @@ bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset)
     while (i < n) {
         // Runs of bytes below 0x80, the bulk of every file, go without the
         // lead-byte test.
-        for (int32_t ch; i < n && p[i] < 0x80 && (ch = toChar[p[i]]) >= 0; ++i) *o++ = static_cast<char16_t>(ch);
+        for (uint16_t ch; i < n && p[i] < 0x80 && (ch = toChar[p[i]]) != kNoChar; ++i) *o++ = static_cast<char16_t>(ch);
         if (i == n) break;
         const uint8_t b = p[i];
-        int32_t ch;
+        uint16_t ch;
         size_t len = 1;
         if (IsCp932LeadByte(b)) {
             if (i + 1 >= n) {
-                ch = -1;
+                ch = kNoChar;
             } else {
                 ch = toChar[b * 256 + p[i + 1]];
                 len = 2;
@@ -314,7 +47,7 @@ bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset)
         } else {
             ch = toChar[b];
         }
-        if (ch < 0) {
+        if (ch == kNoChar) {
             if (badOffset) *badOffset = i;
             whole = false;
             break;
@@ -327,12 +60,11 @@ bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset)
 }
 
 bool EncodeCp932(std::u16string_view text, std::string& out, size_t* badIndex) {
-    const Tables& t = GetCodeTables();
     out.clear();
     out.reserve(text.size() * 2);
     for (size_t i = 0; i < text.size(); ++i) {
-        int32_t code = t.toCode[text[i]];
-        if (code < 0) {
+        const uint16_t code = kToCode[text[i]];
+        if (code == kNoCode) {
             if (badIndex) *badIndex = i;
             return false;
         }

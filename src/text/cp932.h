@@ -1,6 +1,7 @@
 // Code page 932 text: the byte form of every file DU21R reads or writes, and
 // the codes by which device texts are classified. Conversion goes through
-// exact tables built once from the system's CP932 converter, so a character
+// exact tables read off the system's CP932 converter when the programs are
+// built (src/text/cp932_tablegen.cpp), so a character
 // that code page 932 cannot represent never gets a code and never turns into
 // another character in a file. The tables follow Windows where the system
 // converter is stricter: the single bytes 0x80, 0xA0, 0xFD, 0xFE and 0xFF read
@@ -23,7 +24,7 @@ int32_t Cp932Code(char16_t c);
 int32_t Cp932Char(int32_t code);
 
 // True for the bytes that open a double-byte character (0x81-0x9F, 0xE0-0xFC).
-bool IsCp932LeadByte(uint8_t byte);
+constexpr bool IsCp932LeadByte(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
 
 // Bytes to text. Returns false at the first byte sequence that is not code page
 // 932 and reports its offset in *badOffset; `out` then holds the text before it.
