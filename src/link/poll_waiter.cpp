@@ -52,6 +52,11 @@ void PollWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) {
     Wait(ports, count, kTickIntervalMs);
 }
 
+void PollWaiter::WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) {
+    const int64_t left = deadlineMs - MonotonicMs();
+    Wait(ports, count, static_cast<int>(left < 0 ? 0 : left < kTickIntervalMs ? left : kTickIntervalMs));
+}
+
 void PollWaiter::DrainInterrupts() {
     char buf[64];
     bool any = false;

@@ -24,6 +24,7 @@ public:
     bool TickRunning() const override { return tickRunning_; }
     void ProcessEvents() override;
     void WaitForData(std::span<const int16_t> ports, int32_t count) override;
+    void WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) override;
 
     // Called (in normal context) after Interrupt() woke the waiter; the
     // command line sets the cancel flag here.

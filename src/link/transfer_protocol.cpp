@@ -175,16 +175,11 @@ bool TransferSession::ReceiveReply(int32_t count) {
 bool TransferSession::LineStaysQuiet() {
     if (!LineClear()) return false;
     if (!waiter_.TickRunning()) return true;
-    // The tick started afresh, so its next boundary is one whole period away:
-    // far longer than the bytes a device sends in one go need on the line,
-    // and no longer than that.
-    waiter_.StopTick();
-    waiter_.StartTick();
     const int16_t ports[1] = {state_.portInUse};
-    const int16_t last = state_.tickCounter;
-    while (state_.tickCounter == last) {
+    const int64_t end = waiter_.NowMs() + kQuietCheckMs;
+    while (waiter_.NowMs() < end) {
         if (state_.cancel || !state_.ctsFlag) return false;
-        waiter_.WaitForData(ports, 1);
+        waiter_.WaitForDataUntil(ports, 1, end);
         if (!LineClear()) return false;
     }
     return true;

@@ -52,6 +52,11 @@ public:
 inline constexpr int32_t kColourBlack = 0;
 inline constexpr int32_t kColourRed = 255;
 inline constexpr int kCtsWaitTicks = 30;
+// How long the line must stay quiet after a read's last block before the read
+// counts as whole: longer than a USB serial adapter holds received bytes
+// before passing them on (16 ms by default) plus a few bytes' time at 9600
+// baud, so a byte the device sent after the block is still seen.
+inline constexpr int kQuietCheckMs = 40;
 inline constexpr size_t kReceiveBufferSize = 33;
 inline constexpr size_t kInternalImageSize = kInsideBufferSize;
 inline constexpr size_t kExternalImageSize = kOutsideBufferSize;
@@ -167,7 +172,7 @@ private:
     bool LineClear();
     // Waits for `count` bytes, receives them and checks that no more came.
     bool ReceiveReply(int32_t count);
-    // After the last block of a read: nothing more arrives for a tick period.
+    // After the last block of a read: nothing more arrives for kQuietCheckMs.
     bool LineStaysQuiet();
     int16_t CheckVersion();
     // Reads one block into `into` with its status lines; 0 or -1.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <span>
 
+#include "support/monotonic_clock.h"
+
 namespace du21r {
 
 inline constexpr int kTickIntervalMs = 100;
@@ -35,6 +37,13 @@ public:
     // delivered, a line hung up, or the surroundings asked to stop (Cancel).
     // Without a running tick it may wait as long as nothing happens.
     virtual void WaitForData(std::span<const int16_t> ports, int32_t count) = 0;
+
+    // The clock the waits are measured on, in milliseconds (the monotonic
+    // clock; the simulated device's waiter counts its own time).
+    virtual int64_t NowMs() const { return MonotonicMs(); }
+    // As WaitForData, but returns by `deadlineMs` on NowMs() at the latest:
+    // for a wait shorter than a tick.
+    virtual void WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) = 0;
 
 protected:
     void DeliverTick() {

@@ -108,6 +108,7 @@ void SimWaiter::ProcessEvents() {}
 
 void SimWaiter::WaitForData(std::span<const int16_t>, int32_t) {
     ++waits_;
+    nowMs_ += kTickIntervalMs;
     if (onWait) onWait(waits_);
     if (tickRunning_) {
         ++ticks_;

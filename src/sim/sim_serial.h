@@ -46,6 +46,11 @@ public:
     void ProcessEvents() override;
     // One tick of virtual time passes (when the tick runs); the hook runs first.
     void WaitForData(std::span<const int16_t> ports, int32_t count) override;
+    // Virtual time: every wait lasts one tick period.
+    int64_t NowMs() const override { return nowMs_; }
+    void WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t) override {
+        WaitForData(ports, count);
+    }
 
     // Called before each wait with the number of waits so far (from 1); tests
     // pull cables or set the cancel flag here.
@@ -57,6 +62,7 @@ private:
     bool tickRunning_ = false;
     int waits_ = 0;
     int ticks_ = 0;
+    int64_t nowMs_ = 0;
 };
 
 }  // namespace du21r

@@ -23,6 +23,10 @@ public:
         if (hook) hook();
         inner_.WaitForData(ports, count);
     }
+    void WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) override {
+        if (hook) hook();
+        inner_.WaitForDataUntil(ports, count, deadlineMs);
+    }
     std::function<void()> hook;
 
 private:

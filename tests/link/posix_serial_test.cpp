@@ -192,6 +192,10 @@ public:
         if (++waits_ > limit_) state_.cancel = true;
         PollWaiter::WaitForData(ports, count);
     }
+    void WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) override {
+        if (++waits_ > limit_) state_.cancel = true;
+        PollWaiter::WaitForDataUntil(ports, count, deadlineMs);
+    }
     int waits_ = 0;
 
 private:

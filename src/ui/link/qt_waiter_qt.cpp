@@ -41,7 +41,14 @@ void QtWaiter::Wake() {
     loop_->quit();
 }
 
-void QtWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) {
+void QtWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) { Wait(ports, count, -1); }
+
+void QtWaiter::WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) {
+    const int64_t left = deadlineMs - MonotonicMs();
+    Wait(ports, count, static_cast<int>(left < 0 ? 0 : left < kTickIntervalMs ? left : kTickIntervalMs));
+}
+
+void QtWaiter::Wait(std::span<const int16_t> ports, int32_t count, int capMs) {
     QEventLoop loop;
     bool lineEvent = false;
     std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
@@ -66,13 +73,15 @@ void QtWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) {
     // Without a tick the wait still ends now and then, so a caller whose
     // ports have no descriptor gets to look at its flags.
     QTimer cap;
-    if (!tick_.isActive()) {
+    if (capMs < 0 && !tick_.isActive()) capMs = kTickIntervalMs;
+    if (capMs >= 0) {
         cap.setSingleShot(true);
+        cap.setTimerType(Qt::PreciseTimer);
         connect(&cap, &QTimer::timeout, &loop, [this, &loop] {
             woken_ = true;
             loop.quit();
         });
-        cap.start(kTickIntervalMs);
+        cap.start(capMs);
     }
 
     QEventLoop* outer = loop_;

@@ -28,6 +28,7 @@ public:
     bool TickRunning() const override { return tick_.isActive(); }
     void ProcessEvents() override;
     void WaitForData(std::span<const int16_t> ports, int32_t count) override;
+    void WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) override;
 
     // Ends the wait in progress, if any (the caller has set its flags first).
     void Wake();
@@ -41,6 +42,9 @@ public:
 
 private:
     void OnTick();
+    // Runs the event loop until data, a tick, a hang-up or Wake(); at most
+    // `capMs` (without a tick, at most one tick period when `capMs` is negative).
+    void Wait(std::span<const int16_t> ports, int32_t count, int capMs);
 
     QTimer tick_;
     QEventLoop* loop_ = nullptr;
