@@ -38,7 +38,6 @@
 #include "support/user_prompt.h"
 #include "text/cp932.h"
 #include "ui/core/startup_qt.h"
-#include "ui/support/japanese_ui_qt.h"
 #include "ui/support/qt_prompt_qt.h"
 
 extern char** environ;
@@ -53,9 +52,9 @@ using du21r::bench::Median;
 int RunStartupChild(int argc, char** argv, const std::string& folder, int fd) {
     QApplication app(argc, argv);
     du21r::bench::FirstPaintReporter reporter(fd);
-    du21r::PrepareJapaneseUi(app);
     du21r::QtPrompt prompt;
     du21r::SetCurrentPrompt(&prompt);
+    du21r::PrepareApplication(app);
     du21r::SetProgramFolder(folder);
     du21r::QtStartupHost host;
     if (du21r::RunStartup(host) == du21r::StartupResult::Failed) return 1;

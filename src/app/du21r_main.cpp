@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QFont>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +18,9 @@
 #include "support/user_prompt.h"
 #include "support/version.h"
 #include "ui/core/startup_qt.h"
-#include "ui/support/japanese_ui_qt.h"
 #include "ui/support/qt_prompt_qt.h"
 
 namespace {
-
-// The desktop entry, icon and metainfo share this name.
-constexpr char kDesktopId[] = "org.du21r.du21r";
 
 struct CommandLine {
     std::string file;      // settings file to open, absolute; empty for none
@@ -95,18 +89,9 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("DU21R"));
-    QApplication::setApplicationVersion(QString::fromLatin1(du21r::kVersionString));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
-    QIcon icon;
-    for (const char* size : {"48", "256"})
-        icon.addFile(QStringLiteral(":/du21r/icons/du21r-%1.png").arg(QLatin1String(size)));
-    QApplication::setWindowIcon(icon);
-    du21r::PrepareJapaneseUi(app);
-
     du21r::QtPrompt prompt;
     du21r::SetCurrentPrompt(&prompt);
-    du21r::WarnIfNoJapaneseFont(du21r::CanShowJapanese(QApplication::font()));
+    du21r::PrepareApplication(app);
 
     du21r::QtStartupHost host(line.file);
     if (du21r::RunStartup(host) == du21r::StartupResult::Failed) {

@@ -98,6 +98,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(selection));
         QTRY_VERIFY(DontShowIfLoaded() != nullptr);
         QVERIFY(!DontShowIfLoaded()->isVisible());
+        // The window icon comes in the same turn, in the sizes the desktop has.
+        const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+        QVERIFY(sizes.contains(QSize(48, 48)) && sizes.contains(QSize(256, 256)));
         frmDontShow* loaded = DontShowIfLoaded();
         selection->update();
         QTest::qWait(20);

@@ -3,18 +3,49 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <vector>
 
+#include "support/version.h"
 #include "ui/core/frmSelSVType.h"
 #include "ui/editor/frmSV21.h"
 #include "core/device_settings.h"
 #include "core/settings_file.h"
 #include "encoding/reference_data.h"
 #include "ui/link/frmDontShow.h"
+#include "ui/support/japanese_ui_qt.h"
 
 namespace du21r {
+
+namespace {
+
+// The desktop entry, icon and metainfo share this name.
+constexpr char kDesktopId[] = "org.du21r.du21r";
+
+// The window icon, from the same pictures the desktop uses. Decoding them
+// waits until the first window has been painted: the window manager takes
+// the icon as well a moment later.
+void SetApplicationIcon() {
+    static bool set = false;
+    if (set) return;
+    set = true;
+    QIcon icon;
+    for (const char* size : {"48", "256"})
+        icon.addFile(QStringLiteral(":/du21r/icons/du21r-%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
+}
+
+}  // namespace
+
+void PrepareApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("DU21R"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersionString));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    PrepareJapaneseUi(app);
+    WarnIfNoJapaneseFont(CanShowJapanese(QApplication::font()));
+}
 
 QtStartupHost::~QtStartupHost() { SetBusyPointer(false); }
 
@@ -56,9 +87,9 @@ void QtStartupHost::ShowTypeSelection() {
 
 namespace {
 
-// Loads the hidden log window once the first frame of the application is on
-// the screen, so the user sees the selection window without waiting for a
-// window he does not see. It waits for the first paint of any visible window
+// Loads the hidden log window, and gives the application its window icon,
+// once the first frame of the application is on the screen, so the user sees
+// the selection window without waiting for a window he does not see. It waits for the first paint of any visible window
 // (the selection window, or the main window should a choice come first) and
 // loads the window from the event loop just after that frame is flushed. The
 // end of the application before then cancels the load.
@@ -80,7 +111,10 @@ public:
                     QMetaObject::invokeMethod(
                         this,
                         [this] {
-                            if (!AppEnding) LoadDontShow();
+                            if (!AppEnding) {
+                                SetApplicationIcon();
+                                LoadDontShow();
+                            }
                             deleteLater();
                         },
                         Qt::QueuedConnection);

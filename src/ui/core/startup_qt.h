@@ -10,7 +10,15 @@
 #include "core/startup.h"
 #include "encoding/reference_data.h"
 
+class QApplication;
+
 namespace du21r {
+
+// What the application does before its start-up procedure: its names, the
+// Japanese interface (locale, Qt's own Japanese texts, the Japanese face), and
+// one warning when no Japanese font can show its texts. The current prompt
+// must be set. The window icon follows the first frame (LoadHiddenLogWindow).
+void PrepareApplication(QApplication& app);
 
 class frmSelSVType;
 class frmSV21;
@@ -27,6 +35,8 @@ public:
     void LoadCodeTables() override;
     std::u16string CheckReferenceData() override;
     void ShowTypeSelection() override;
+    // Also gives the application its window icon: both wait until the first
+    // window has been painted.
     void LoadHiddenLogWindow() override;
 
 private:
