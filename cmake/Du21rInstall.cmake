@@ -16,6 +16,10 @@ set(_programs du21r-cli du21r-devsim)
 if(TARGET DU21R)
   list(PREPEND _programs DU21R)
 endif()
+# du21r-cli runs du21r-sheet, from its own folder, for the settings sheet.
+if(TARGET du21r-sheet)
+  list(APPEND _programs du21r-sheet)
+endif()
 install(TARGETS ${_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES

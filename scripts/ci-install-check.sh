@@ -5,7 +5,8 @@
 # installed programs as a normal user with a fresh home: DU21R's --version and
 # its no-display message, and du21r-cli writing the example settings file to
 # the installed du21r-devsim and reading it back (twice, so a save replaces a
-# file). Everything the programs write must land in the user's XDG folders.
+# file), and the settings sheet as PDF. Everything the programs write must
+# land in the user's XDG folders.
 #
 # Usage: scripts/ci-install-check.sh [BUILD_DIR]   (default: build; run as root
 # it creates the user du21r-ci, or DU21R_CI_USER, when missing)
@@ -29,7 +30,7 @@ prefix=$work/prefix
 echo "-- install into a temporary prefix"
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 app_id=org.du21r.du21r
-for f in bin/DU21R bin/du21r-cli bin/du21r-devsim \
+for f in bin/DU21R bin/du21r-cli bin/du21r-devsim bin/du21r-sheet \
          share/du21r/DEFAULT.CFG share/du21r/Step1.bmp share/du21r/Step2.bmp share/du21r/Step3.bmp \
          share/du21r/examples/site.ini \
          share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
@@ -61,7 +62,7 @@ for want in libqt6widgets6 qt6-translations-l10n fonts-noto-cjk; do
 done
 [[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-wayland* ]] || fail "the package does not recommend qt6-wayland"
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/DU21R ./usr/bin/du21r-cli ./usr/bin/du21r-devsim ./usr/share/du21r/DEFAULT.CFG \
+for f in ./usr/bin/DU21R ./usr/bin/du21r-cli ./usr/bin/du21r-devsim ./usr/bin/du21r-sheet ./usr/share/du21r/DEFAULT.CFG \
          ./usr/share/applications/$app_id.desktop; do
   grep -qF " $f" <<< "$contents" || fail "the package lacks $f"
 done
@@ -130,13 +131,16 @@ transfer read read --port "$link" --type A "$home/back.ini"
 run "$prefix/bin/du21r-cli" diff "$home/site.ini" "$home/back.ini" ||
   fail "the settings read back differ from those written"
 transfer read-again read --port "$link" --force "$home/back.ini"
+# The settings sheet, which du21r-cli has the installed du21r-sheet draw.
+run "$prefix/bin/du21r-cli" sheet "$home/site.ini" "$home/site.pdf" || fail "sheet failed"
+[ -s "$home/site.pdf" ] || fail "no settings sheet written"
 
 state=$home/.local/state/du21r
 [ -f "$state/転送LOG.TXT" ] || fail "no transfer log in $state"
 cmp -s "$state/backup.ini" "$home/back.ini" || fail "no backup of the replaced file in $state"
 # Everything written since the start: the user's own files and the XDG folders only.
 unexpected=$(cd "$home" && find . -newer "$stamp" -type f |
-  grep -v -E '^\./(site\.ini|back\.ini|int\.bin|ext\.bin|\.config/du21r/.*|\.local/state/du21r/.*)$' || true)
+  grep -v -E '^\./(site\.ini|site\.pdf|back\.ini|int\.bin|ext\.bin|\.config/du21r/.*|\.local/state/du21r/.*)$' || true)
 [ -z "$unexpected" ] || fail "written outside the XDG folders: $unexpected"
 [ -z "$(find "$prefix" -newer "$stamp")" ] || fail "something was written into the installed tree"
 echo "install check passed (as $user)"

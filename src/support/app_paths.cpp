@@ -25,7 +25,7 @@ PathState& State() {
     return state;
 }
 
-std::string ExecutableFolder() {
+std::string ReadExecutableFolder() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return ".";
@@ -35,7 +35,7 @@ std::string ExecutableFolder() {
 }
 
 const std::string& ExeFolder() {
-    static const std::string folder = ExecutableFolder();
+    static const std::string folder = ReadExecutableFolder();
     return folder;
 }
 
@@ -190,6 +190,8 @@ FileLocations CurrentFileLocations() {
     }
     return *s.decided;
 }
+
+std::string ExecutableFolder() { return ExeFolder(); }
 
 std::string ProgramFolder() {
     PathState& s = State();

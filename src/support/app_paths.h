@@ -79,6 +79,8 @@ FileLocations CurrentFileLocations();
 
 // Folder of the running executable unless SetProgramFolder was called.
 std::string ProgramFolder();
+// Folder of the running executable, whatever SetProgramFolder says.
+std::string ExecutableFolder();
 // Puts every file of the programs in `folder` (tests, the screenshot tool);
 // "" returns to the decided locations.
 void SetProgramFolder(const std::string& folder);

@@ -9,6 +9,15 @@ namespace {
 // converter when the program was built (du21r_cp932_tablegen).
 #include "text/cp932_tables.inc"
 
+// The bytes below 0x80 stand for the same units, so runs of them are copied
+// without a look at the table.
+constexpr bool AsciiIsItself() {
+    for (int b = 0; b < 0x80; ++b)
+        if (kToChar[b] != b) return false;
+    return true;
+}
+static_assert(AsciiIsItself(), "code page 932 bytes below 0x80 are expected to be ASCII");
+
 }  // namespace
 
 int32_t Cp932Code(char16_t c) { return kToCode[c] == kNoCode ? -1 : kToCode[c]; }
@@ -31,8 +40,8 @@ bool DecodeCp932(std::string_view bytes, std::u16string& out, size_t* badOffset)
     bool whole = true;
     while (i < n) {
         // Runs of bytes below 0x80, the bulk of every file, go without the
-        // lead-byte test.
-        for (uint16_t ch; i < n && p[i] < 0x80 && (ch = toChar[p[i]]) != kNoChar; ++i) *o++ = static_cast<char16_t>(ch);
+        // lead-byte test and the table.
+        for (; i < n && p[i] < 0x80; ++i) *o++ = static_cast<char16_t>(p[i]);
         if (i == n) break;
         const uint8_t b = p[i];
         uint16_t ch;

@@ -1,6 +1,9 @@
 // The printable settings sheet: its content as the logic unit lays it out, and
 // the PDF that du21r-cli sheet writes, read back with pdftotext.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "common/run_program.h"
@@ -97,8 +100,10 @@ TEST_F(SettingsSheetTest, TheDTypeHasNoLineTypeAndAnUntitledFileIsNamedSo) {
 }
 
 TEST_F(SettingsSheetTest, TheCliWritesAnA4PdfWithTheNumbersAndTheMessages) {
-    TempDir::WriteBytes(dir_.File("du21r-cli"), TempDir::ReadBytes(std::string(DU21R_PROGRAM_DIR) + "/du21r-cli"));
-    chmod(dir_.File("du21r-cli").c_str(), 0755);
+    for (const char* program : {"du21r-cli", "du21r-sheet"}) {
+        TempDir::WriteBytes(dir_.File(program), TempDir::ReadBytes(std::string(DU21R_PROGRAM_DIR) + "/" + program));
+        chmod(dir_.File(program).c_str(), 0755);
+    }
     Settings = FullSettings(1);
     std::string in = dir_.File("in.ini");
     ASSERT_TRUE(WriteSettingsFile(in, true));
@@ -129,6 +134,15 @@ TEST_F(SettingsSheetTest, TheCliWritesAnA4PdfWithTheNumbersAndTheMessages) {
     run = RunProgram(dir_.File("du21r-cli"), {"sheet", in, dir_.File("no/such/folder/x.pdf")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("no/such/folder/x.pdf: "), std::string::npos) << run.err;
+
+    // The sheet is drawn by du21r-sheet beside du21r-cli; without it the
+    // command says so and nothing is written.
+    std::remove(dir_.File("du21r-sheet").c_str());
+    std::remove(pdf.c_str());
+    run = RunProgram(dir_.File("du21r-cli"), {"sheet", in, pdf});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("du21r-sheet"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 }  // namespace

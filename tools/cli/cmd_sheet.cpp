@@ -1,66 +1,47 @@
-// du21r-cli sheet: the printable settings sheet of a settings file as a PDF
-// (A4, Japanese font embedded), drawn by Qt on the offscreen platform.
-#include <CLI/CLI.hpp>
-#include <QGuiApplication>
+#include "cmd_sheet.h"
 
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "cli_common.h"
 #include "cli_registry.h"
-#include "core/device_settings.h"
-#include "editor/settings_sheet.h"
-#include "encoding/reference_data.h"
-#include "support/local_clock.h"
-#include "support/user_prompt.h"
-#include "ui/sheet/settings_sheet_qt.h"
+#include "support/app_paths.h"
 
 namespace du21r::cli {
 namespace {
 
-struct SheetArgs {
-    std::string in;
-    std::string out;
-    bool showPassword = false;
-};
+constexpr char kSheetProgram[] = "du21r-sheet";
 
-int Sheet(const SheetArgs& a) {
-    const std::vector<std::string> operands = {a.in, a.out};
-    const bool showPassword = a.showPassword;
-    ConsolePrompt console;
-    SetCurrentPrompt(&console);
-    struct PromptReset {
-        ~PromptReset() { SetCurrentPrompt(nullptr); }
-    } reset;
-    if (!ReadSettingsForCommand(operands[0], "not a Sentovarin 21V settings file")) return 2;
-    CurrentType = Settings.ModelCode;
-    // The centre names come from the reference data's lists.
-    if (!LoadReferenceFile([](const Cls_Ini& reference) {
-            LoadCodeTables(reference);
-            LoadCenterLists(reference, CurrentType);
-        }))
-        return 2;
-
-    SheetOptions options;
-    options.filePath = operands[0];
-    options.date = NowLocal();
-    options.showPassword = showPassword;
-    const SettingsSheet sheet = BuildSettingsSheet(Settings, CurrentType, options);
-
-    // No window is shown: the offscreen platform needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "du21r-cli";
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
-    std::string error;
-    if (!WriteSettingsSheetPdf(sheet, operands[1], error)) {
-        std::fprintf(stderr, "du21r-cli: %s\n", error.c_str());
+// Runs du21r-sheet in place of this process, so its output and exit code are
+// the command's own.
+int RunSheetProgram(const SheetArgs& a) {
+    const std::string program = SheetProgramPath();
+    if (program.empty()) {
+        std::fprintf(stderr,
+                     "du21r-cli: %s, which writes the settings sheet, is not beside du21r-cli; install "
+                     "DU21R again\n",
+                     kSheetProgram);
         return 2;
     }
-    return 0;
+    std::vector<std::string> args = {program, "sheet", a.in, a.out};
+    if (a.showPassword) args.emplace_back("--show-password");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    ::execv(program.c_str(), argv.data());
+    std::fprintf(stderr, "du21r-cli: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+    return 2;
+}
+
+SheetWriter& Writer() {
+    static SheetWriter writer = &RunSheetProgram;
+    return writer;
 }
 
 const Registrar kSheet("sheet", "write the printable settings sheet of a settings file as an A4 PDF", kExitDoneOrFailed,
@@ -71,8 +52,16 @@ const Registrar kSheet("sheet", "write the printable settings sheet of a setting
                                ->required();
                            command.add_flag("--show-password", a->showPassword,
                                             "print the password (it is masked otherwise)");
-                           return [a] { return Sheet(*a); };
+                           return [a] { return Writer()(*a); };
                        });
 
 }  // namespace
+
+void SetSheetWriter(SheetWriter writer) { Writer() = writer; }
+
+std::string SheetProgramPath() {
+    const std::string path = JoinPath(ExecutableFolder(), kSheetProgram);
+    return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
+}
+
 }  // namespace du21r::cli
