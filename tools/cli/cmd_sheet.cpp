@@ -44,16 +44,15 @@ SheetWriter& Writer() {
     return writer;
 }
 
-const Registrar kSheet("sheet", "write the printable settings sheet of a settings file as an A4 PDF", kExitDoneOrFailed,
-                       [](CLI::App& command) -> Runner {
-                           auto a = std::make_shared<SheetArgs>();
-                           command.add_option("FILE.INI", a->in, "the settings file")->required();
-                           command.add_option("OUT.pdf", a->out, "the PDF to write (replaced when it exists)")
-                               ->required();
-                           command.add_flag("--show-password", a->showPassword,
-                                            "print the password (it is masked otherwise)");
-                           return [a] { return Writer()(*a); };
-                       });
+const Registrar kSheet(
+    "sheet", "write the printable settings sheet of a settings file as an A4 PDF", kExitDoneOrFailed,
+    [](CLI::App& command) -> Runner {
+        auto a = std::make_shared<SheetArgs>();
+        command.add_option("FILE.INI", a->in, "the settings file")->required();
+        command.add_option("OUT.pdf", a->out, "the PDF to write (replaced when it exists)")->required();
+        command.add_flag("--show-password", a->showPassword, "print the password (it is masked otherwise)");
+        return [a] { return Writer()(*a); };
+    });
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 // embedded), drawn by Qt on the offscreen platform. du21r-cli runs it for
 // `du21r-cli sheet`, so no other command loads Qt.
 #include <QGuiApplication>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
