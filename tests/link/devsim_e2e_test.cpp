@@ -2,6 +2,8 @@
 // du21r-devsim answering on the other end, waits through the poll waiter.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/hook_waiter.h"
 #include "common/silent_transfer_host.h"
 #include "encoding/device_image.h"
@@ -90,6 +92,24 @@ TEST_F(DevsimTest, WritingWhatTheDeviceHoldsSendsNoWrites) {
     EXPECT_EQ(LogCount("送信：WO"), 0);
     EXPECT_EQ(LogCount("送信：RI"), 4);
     EXPECT_GT(LogCount("送信：RO"), 2);
+}
+
+// One transfer right after another: the port is closed and opened again at
+// once, wherever that falls among the simulator's wake-ups, and every opening
+// is served (a read that got no answer would wait until its deadline).
+TEST_F(DevsimTest, PortReopenedAtOnceIsServedEveryTime) {
+    DevsimProcess device(DeviceArgs({}));
+    SetCommPathOverride(1, device.Path());
+    Settings = FullSettings(1);
+    ASSERT_EQ(Run(false), 0);
+    for (int i = 0; i < 40; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        waiter_.hook = [this, deadline] {
+            if (std::chrono::steady_clock::now() > deadline) state_.cancel = true;
+        };
+        ASSERT_EQ(Run(true), 0) << "read " << i << " after the port was closed and opened again";
+    }
+    waiter_.hook = nullptr;
 }
 
 TEST_F(DevsimTest, DeviceWithoutSettingsAndShortMessageImage) {

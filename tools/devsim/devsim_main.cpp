@@ -532,7 +532,10 @@ int Simulator::Run() {
         // then belongs to the program that holds the port now.
         if (r > 0 && (fds[1].revents & POLLIN)) UpdateSession();
         if (r > 0 && (fds[0].revents & (POLLIN | POLLPRI)) && session_ != Session::Idle) ReadMaster(now);
-        if (r > 0 && (fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN)) {
+        // A hang-up counts only while it lasts: a program that closed the port
+        // and opened it again at once has been seen by the open/close
+        // notifications above, and its session must not end on the old hang-up.
+        if (r > 0 && (fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN) && cable_.MasterHungUp()) {
             cable_.NoteClosed();
             cable_.TakeClosed();
             EndSession("port closed");

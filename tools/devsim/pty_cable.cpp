@@ -133,6 +133,11 @@ bool PtyCable::UpdateOpenState() {
     return opens_ != before || closed_;
 }
 
+bool PtyCable::MasterHungUp() const {
+    pollfd p{master_, 0, 0};
+    return master_ >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
 bool PtyCable::SlaveIsRaw() const {
     termios t{};
     if (master_ < 0 || tcgetattr(master_, &t) != 0) return false;

@@ -50,6 +50,8 @@ public:
         opens_ = 0;
     }
     bool UsesInotify() const { return inotify_ >= 0; }
+    // True while the master reports a hang-up now: no program holds the slave.
+    bool MasterHungUp() const;
     // Reads what the slave sent into `data` (appended). Returns true when the
     // slave's line settings were changed since the last call.
     bool ReadMaster(std::vector<uint8_t>& data);
