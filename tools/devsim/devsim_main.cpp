@@ -273,6 +273,11 @@ private:
     // new program's set-up then.
     bool staleSetUp_ = false;
     bool settingsChanged_ = false;
+    // When the port was last opened. Should the new program's set-up have
+    // been read before its open was noticed (the change then seemed to be the
+    // old program's), the raw line counts as its set-up after a grace period
+    // rather than never.
+    int64_t openedAt_ = 0;
 };
 
 bool Simulator::LoadMemories() {
@@ -337,9 +342,12 @@ void Simulator::UpdateSession() {
         if (cable_.SlaveOpen() && session_ == Session::Idle) {
             session_ = Session::Opened;
             settingsChanged_ = false;
+            openedAt_ = NowNs();
         }
     }
-    if (session_ == Session::Opened && cable_.SlaveIsRaw() && (!staleSetUp_ || settingsChanged_)) {
+    constexpr int64_t kStaleSetUpGraceNs = 100 * 1000000LL;
+    if (session_ == Session::Opened && cable_.SlaveIsRaw() &&
+        (!staleSetUp_ || settingsChanged_ || NowNs() - openedAt_ >= kStaleSetUpGraceNs)) {
         session_ = Session::Ready;
         staleSetUp_ = false;
         Say("port opened and set up");
