@@ -53,8 +53,7 @@ void PollWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) {
 }
 
 void PollWaiter::WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) {
-    const int64_t left = deadlineMs - MonotonicMs();
-    Wait(ports, count, static_cast<int>(left < 0 ? 0 : left < kTickIntervalMs ? left : kTickIntervalMs));
+    Wait(ports, count, MsUntil(deadlineMs));
 }
 
 void PollWaiter::DrainInterrupts() {

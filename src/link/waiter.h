@@ -16,6 +16,13 @@ namespace du21r {
 
 inline constexpr int kTickIntervalMs = 100;
 
+// Milliseconds from now to `deadlineMs` on the monotonic clock, kept within
+// zero and one tick period: how long one wait of WaitForDataUntil may last.
+inline int MsUntil(int64_t deadlineMs) {
+    const int64_t left = deadlineMs - MonotonicMs();
+    return static_cast<int>(left < 0 ? 0 : left < kTickIntervalMs ? left : kTickIntervalMs);
+}
+
 class Waiter {
 public:
     virtual ~Waiter() = default;

@@ -125,9 +125,7 @@ bool PtyCable::UpdateOpenState() {
             }
         }
     } else if (master_ >= 0) {
-        pollfd p{master_, 0, 0};
-        bool hup = ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
-        opens_ = hup ? 0 : 1;
+        opens_ = MasterHungUp() ? 0 : 1;
         if (before > 0 && opens_ == 0) closed_ = true;
     }
     return opens_ != before || closed_;

@@ -44,8 +44,7 @@ void QtWaiter::Wake() {
 void QtWaiter::WaitForData(std::span<const int16_t> ports, int32_t count) { Wait(ports, count, -1); }
 
 void QtWaiter::WaitForDataUntil(std::span<const int16_t> ports, int32_t count, int64_t deadlineMs) {
-    const int64_t left = deadlineMs - MonotonicMs();
-    Wait(ports, count, static_cast<int>(left < 0 ? 0 : left < kTickIntervalMs ? left : kTickIntervalMs));
+    Wait(ports, count, MsUntil(deadlineMs));
 }
 
 void QtWaiter::Wait(std::span<const int16_t> ports, int32_t count, int capMs) {
